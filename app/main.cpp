@@ -2,6 +2,7 @@
 #include "app/frm_Kelmor.h"
 #include "app/window_dialogs.h"
 #include "files/settings.h"
+#include "platform/system/interruption.h"
 
 #include <QApplication>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
 {
     // Past a file size limit, writes fail with an error instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ended by a signal, the program leaves no temporary file and no
+    // half-written tile or settings file.
+    kelmorite::installInterruptionCleanup();
     if (!hasDisplay()) {
         std::fprintf(stderr, "kelmorite: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;

@@ -7,7 +7,7 @@
 
 namespace kelmorite {
 
-// Writes the tile's picture as a 32-bit BMP file, atomically (see
+// Writes the tile's picture as a 32-bit BMP file, safely (see
 // savePicture); an empty picture writes nothing. A tile never replaces its
 // own source picture: when the target is the same file as the source (the
 // same directory and plain name, or a file system that ignores letter case),

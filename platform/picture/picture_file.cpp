@@ -1,10 +1,10 @@
-// Picture files: the extension check, the BMP reader and the atomic save.
+// Picture files: the extension check, the BMP reader and the safe save.
 #include "platform/picture/picture_file.h"
 
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_errors.h"
-#include "platform/system/atomic_file.h"
+#include "platform/system/safe_write.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,11 +36,11 @@ Bitmap loadPicture(const std::string& path)
 void savePicture(const Bitmap& bitmap, const std::string& path)
 {
     if (bitmap.empty()) return;
-    const auto outcome = replaceFileAtomically(path, encodeBmp32(bitmap));
+    const auto outcome = writeFileSafely(path, encodeBmp32(bitmap));
     switch (outcome.stage) {
-    case ReplaceOutcome::Stage::Done: return;
-    case ReplaceOutcome::Stage::Create: throw cannotCreateFile(path, outcome.error);
-    case ReplaceOutcome::Stage::Write: throw streamWriteError();
+    case WriteOutcome::Stage::Done: return;
+    case WriteOutcome::Stage::Create: throw cannotCreateFile(path, outcome.error);
+    case WriteOutcome::Stage::Write: throw streamWriteError();
     }
 }
 

@@ -21,12 +21,12 @@ void checkPictureExtension(const std::string& path);
 // raises "Cannot open file "%s". %s"; then the reader's own errors.
 Bitmap loadPicture(const std::string& path);
 
-// Writes the bitmap as a 32-bit BMP file, atomically: the file holds either
-// its old content or the whole new one. An empty bitmap writes nothing and
-// creates nothing. Raises "Cannot create file "%s". %s" when the file cannot
-// be created or replaced (a missing directory, a directory of that name, a
-// read-only file, no permission), and "Stream write error" when writing fails
-// part way (a full disk).
+// Writes the bitmap as a 32-bit BMP file with writeFileSafely: the file holds
+// either its old content or the whole new one. An empty bitmap writes nothing
+// and creates nothing. Raises "Cannot create file "%s". %s" when the file
+// cannot be created or written (a missing directory, a directory of that
+// name, a read-only file, no permission), and "Stream write error" when
+// writing fails (a full disk).
 void savePicture(const Bitmap& bitmap, const std::string& path);
 
 }  // namespace kelmorite

@@ -1,9 +1,9 @@
 // The INI file on disk.
 #include "platform/system/ini_file.h"
 
-#include "platform/system/atomic_file.h"
 #include "platform/system/errors.h"
 #include "platform/system/ini_text.h"
+#include "platform/system/safe_write.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -82,7 +82,7 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     const auto text = readText(path_, error);
     if (error != 0) throw Error("Unable to write to " + path_);  // a file that cannot be read is not rewritten
     const std::string updated = withIniValue(text.value_or(""), section, key, value);
-    const auto outcome = replaceFileAtomically(
+    const auto outcome = writeFileSafely(
         path_, {reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()});
     if (!outcome.done()) throw Error("Unable to write to " + path_);
 }

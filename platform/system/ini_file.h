@@ -20,9 +20,9 @@ public:
     // An integer: non-zero is true.
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
-    // Replaces the value in place, keeping every other line, atomically: on
+    // Replaces the value in place, keeping every other line, safely: on
     // failure the file is as it was and "Unable to write to %s" is raised with
-    // the file's full path. The file keeps its permission bits. A text with a
+    // the file's full path (see writeFileSafely). A text with a
     // line break cannot be stored and is refused the same way.
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     // Writes "1" or "0".

@@ -1,0 +1,54 @@
+// A new file that gets its final name only once it is complete.
+#pragma once
+
+#include "platform/system/interruption.h"
+
+#include <optional>
+#include <string>
+
+namespace kelmorite {
+
+enum class TemporaryNaming {
+    UnnamedWherePossible,  // O_TMPFILE where the file system offers it
+    Hidden,                // always a short hidden name (the fallback, also for tests)
+};
+
+class TemporaryFile {
+public:
+    // Opens a new file in the directory for writing, mode 0666 less the
+    // umask: an unnamed one where the file system offers it, so that nothing
+    // is left if the program ends before it is placed; otherwise one with a
+    // short hidden name (".kelmorite-" and 8 characters, whatever the final
+    // name), which a termination signal removes. Nothing and error set when
+    // the directory refuses a new file.
+    static std::optional<TemporaryFile> create(const std::string& directory, int& error,
+                                               TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible);
+
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    int fd() const { return fd_; }
+    bool named() const { return !name_.empty(); }
+
+    // Gives the written file the path as its name; the path must not exist
+    // yet (EEXIST). 0 or the error number.
+    int linkAs(const std::string& path);
+    // Puts the written file in place of the path in one step, replacing what
+    // is there. 0 or the error number.
+    int replace(const std::string& path);
+
+private:
+    TemporaryFile(int directoryFd, int fd, std::string name);
+    // Gives the unnamed file a fresh hidden name in its directory.
+    int giveHiddenName();
+    void dropName();
+
+    int directoryFd_ = -1;
+    int fd_ = -1;
+    std::string name_;  // the hidden name in the directory, "" while unnamed
+    TemporaryName registration_;
+};
+
+}  // namespace kelmorite
