@@ -1,6 +1,7 @@
 // INI text parsing and editing, line by line.
 #include "platform/system/ini_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -11,8 +12,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s)
 {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -27,21 +28,20 @@ bool sameName(std::string_view a, std::string_view b)
 // One line of the file: its content without the line end, and the line end.
 struct Line {
     std::string_view content;
-    std::string_view end;  // "\r\n", "\n" or "" for a last line without one
+    std::string_view end;  // "\r\n", "\n", "\r" or "" for a last line without one
 };
 
+// A line ends at CR LF, at a lone LF or at a lone CR, for reading and
+// writing alike, so that a key written is always the key read back.
 std::vector<Line> splitLines(std::string_view text)
 {
-    // A byte order mark is not part of the first line.
     std::vector<Line> lines;
     std::size_t at = 0;
     while (at < text.size()) {
-        const auto newline = text.find('\n', at);
-        const std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
-        std::size_t contentEnd = stop;
-        if (contentEnd > at && text[contentEnd - 1] == '\r') --contentEnd;
-        const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-        lines.push_back({text.substr(at, contentEnd - at), text.substr(contentEnd, next - contentEnd)});
+        const auto stop = std::min(text.find_first_of("\r\n", at), text.size());
+        std::size_t next = stop;
+        if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({text.substr(at, stop - at), text.substr(stop, next - stop)});
         at = next;
     }
     return lines;

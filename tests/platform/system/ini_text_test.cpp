@@ -77,8 +77,22 @@ TEST(IniText, WritesReplaceInPlaceAndKeepEveryOtherLine)
         {"ends an unfinished last line first", "[A]\r\nk=1", "B", "k", "2", "[A]\r\nk=1\r\n[B]\r\nk=2\r\n"},
         {"adds to a last section without a final line end", "[A]\r\nk=1", "A", "j", "2", "[A]\r\nk=1\r\nj=2\r\n"},
         {"replaces a value on a last line without a line end", "[A]\r\nk=1", "a", "K", "22", "[A]\r\nk=22\r\n"},
+        {"adds after a last line ended by a lone CR", "[Setup]\r\nZ=7\r", "Setup", "Save_With_Background", "0",
+         "[Setup]\r\nZ=7\rSave_With_Background=0\r\n"},
+        {"replaces a value on a line ended by a lone CR", "[A]\rk=1\rj=2\r", "A", "k", "3", "[A]\rk=3\rj=2\r"},
     };
     for (const auto& c : cases) EXPECT_EQ(withIniValue(c.before, c.section, c.key, c.value), c.after) << c.name;
+}
+
+TEST(IniText, ALoneCrEndsALineForReadingAndWritingAlike)
+{
+    // Written after a last line that ends in a lone CR, a key reads back as
+    // written and the key before it keeps its value.
+    const std::string written = withIniValue("[Setup]\r\nZ=7\r", "Setup", "Save_With_Background", "0");
+    EXPECT_EQ(findIniValue(written, "Setup", "Save_With_Background"), "0");
+    EXPECT_EQ(findIniValue(written, "Setup", "Z"), "7");
+    EXPECT_EQ(findIniValue("[A]\rk=1\r[B]\rk=2", "B", "k"), "2");
+    EXPECT_EQ(findIniValue("[A]\r\r\nk=1\r\n", "A", "k"), "1");  // CR, then CR LF: an empty line between
 }
 
 }  // namespace
