@@ -1,20 +1,16 @@
 // libFuzzer target: the BMP reader on arbitrary bytes must give a picture or
 // one of its errors, and never crash, hang or read out of bounds.
-#include "platform/picture/bmp_reader.h"
+#include "fuzz/checks/fuzz_checks.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <exception>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    try {
-        // A small cap keeps the fuzzer's memory in bounds; the cap itself is
-        // checked like any other header field.
-        const auto bitmap = kelmorite::decodeBmp({data, size}, {.maxPixels = 1 << 20});
-        volatile std::uint32_t sink = 0;
-        for (const auto pixel : bitmap.pixels()) sink = sink + pixel;  // every pixel was written
-    } catch (const std::exception&) {
+    if (const auto finding = kelmorite::fuzz::checkBmpDecode({data, size})) {
+        std::fprintf(stderr, "bmp_decode_fuzz: %s\n", finding->c_str());
+        std::abort();
     }
     return 0;
 }

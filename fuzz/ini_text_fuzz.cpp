@@ -1,18 +1,16 @@
 // libFuzzer target: INI text of any content. Reading never fails, and a value
 // just written is the value read back, with every other key as it was.
-#include "platform/system/ini_text.h"
+#include "fuzz/checks/fuzz_checks.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    (void)kelmorite::parseIniInteger(text);
-    const auto other = kelmorite::findIniValue(text, "Other", "Key");
-    const std::string updated = kelmorite::withIniValue(text, "Setup", "Directory_From", "/home/u/My Pictures");
-    if (kelmorite::findIniValue(updated, "setup", "directory_from") != "/home/u/My Pictures") std::abort();
-    if (kelmorite::findIniValue(updated, "Other", "Key") != other) std::abort();
+    if (const auto finding = kelmorite::fuzz::checkIniText({data, size})) {
+        std::fprintf(stderr, "ini_text_fuzz: %s\n", finding->c_str());
+        std::abort();
+    }
     return 0;
 }

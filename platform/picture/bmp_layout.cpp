@@ -11,7 +11,6 @@
 #include "platform/picture/pixel_limits.h"
 
 #include <bit>
-#include <cerrno>
 #include <climits>
 
 namespace kelmorite {
@@ -39,11 +38,13 @@ std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at)
            std::uint32_t(b[at + 3]) << 24;
 }
 
-// Reads exactly count bytes at offset, or raises "Stream read error".
-std::span<const std::uint8_t> readExactly(ByteSource& source, std::uint64_t offset, std::size_t count)
+// Reads exactly count bytes at offset, or raises "Stream read error" with
+// the reason given (which part of the headers is cut).
+std::span<const std::uint8_t> readExactly(ByteSource& source, std::uint64_t offset, std::size_t count,
+                                          const char* cutReason)
 {
     const auto bytes = source.view(offset, count);
-    if (bytes.size() < count) throw streamReadError();
+    if (bytes.size() < count) throw streamReadError(cutReason);
     return bytes;
 }
 
@@ -115,31 +116,33 @@ void checkFields(const InfoFields& f, std::uint32_t headerSize, BmpLayout& layou
 {
     const bool core = headerSize == kCoreHeaderSize;
     const bool os2 = headerSize == kOs2HeaderSize;
-    if (f.planes != 1) throw invalidBitmap();
+    if (f.planes != 1) throw invalidBitmap("planes");
     switch (f.bitCount) {
     case 1: case 4: case 8: case 24: break;
     case 16: case 32: if (!core) break; [[fallthrough]];
-    default: throw invalidBitmap();
+    default: throw invalidBitmap("bit count");
     }
     layout.bitCount = int(f.bitCount);
 
     switch (f.compression) {
     case kRgb: layout.coding = BmpLayout::Coding::Rgb; break;
-    case kRle8: if (f.bitCount != 8) throw invalidBitmap(); layout.coding = BmpLayout::Coding::Rle8; break;
-    case kRle4: if (f.bitCount != 4) throw invalidBitmap(); layout.coding = BmpLayout::Coding::Rle4; break;
+    case kRle8: if (f.bitCount != 8) throw invalidBitmap("compression at bit count"); layout.coding = BmpLayout::Coding::Rle8; break;
+    case kRle4: if (f.bitCount != 4) throw invalidBitmap("compression at bit count"); layout.coding = BmpLayout::Coding::Rle4; break;
     case kBitFields:
     case kAlphaBitFields:
-        if (os2 || (f.bitCount != 16 && f.bitCount != 32)) throw invalidBitmap();
+        if (os2) throw invalidBitmap("compression");  // Huffman 1D
+        if (f.bitCount != 16 && f.bitCount != 32) throw invalidBitmap("compression at bit count");
         layout.coding = BmpLayout::Coding::BitFields;
         break;
-    default: throw invalidBitmap();  // JPEG, PNG, RLE24, Huffman and the unknown
+    default: throw invalidBitmap("compression");  // JPEG, PNG, RLE24, Huffman and the unknown
     }
 
-    if (f.width <= 0 || f.height == 0 || f.height == INT_MIN) throw invalidBitmap();
+    if (f.width <= 0) throw invalidBitmap("width");
+    if (f.height == 0 || f.height == INT_MIN) throw invalidBitmap("height");
     layout.topDown = f.height < 0;
     // Run-length data is always stored bottom to top.
     if (layout.topDown && layout.coding != BmpLayout::Coding::Rgb && layout.coding != BmpLayout::Coding::BitFields)
-        throw invalidBitmap();
+        throw invalidBitmap("top-down RLE");
     layout.width = int(f.width);
     layout.height = int(layout.topDown ? -f.height : f.height);
 }
@@ -150,13 +153,13 @@ BmpLayout readBmpLayout(ByteSource& source, const BmpLimits& limits)
 {
     BmpLayout layout;
 
-    const auto fileHeader = readExactly(source, 0, kFileHeaderSize);
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') throw invalidBitmap();
+    const auto fileHeader = readExactly(source, 0, kFileHeaderSize, "cut file header");
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') throw invalidBitmap("signature");
     const std::uint64_t declaredOffset = u32(fileHeader, 10);
 
-    const std::uint32_t headerSize = u32(readExactly(source, kFileHeaderSize, 4), 0);
-    if (!knownHeaderSize(headerSize)) throw invalidBitmap();
-    const auto header = readExactly(source, kFileHeaderSize, headerSize);
+    const std::uint32_t headerSize = u32(readExactly(source, kFileHeaderSize, 4, "cut header size"), 0);
+    if (!knownHeaderSize(headerSize)) throw invalidBitmap("header size");
+    const auto header = readExactly(source, kFileHeaderSize, headerSize, "cut information header");
     const InfoFields fields = readInfoFields(header, headerSize);
     checkFields(fields, headerSize, layout);
 
@@ -167,7 +170,7 @@ BmpLayout readBmpLayout(ByteSource& source, const BmpLimits& limits)
             setMasks(layout, u32(header, 40), u32(header, 44), u32(header, 48));
         } else {
             const std::size_t maskBytes = fields.compression == kAlphaBitFields ? 16 : 12;
-            const auto masks = readExactly(source, tableStart, maskBytes);
+            const auto masks = readExactly(source, tableStart, maskBytes, "cut masks");
             setMasks(layout, u32(masks, 0), u32(masks, 4), u32(masks, 8));
             tableStart += maskBytes;
         }
@@ -187,7 +190,7 @@ BmpLayout readBmpLayout(ByteSource& source, const BmpLimits& limits)
         entries = fields.colorsUsed == 0 ? most : std::min<std::uint64_t>(fields.colorsUsed, most);
         if (declaredOffset >= tableStart && declaredOffset < tableStart + entries * entrySize)
             entries = (declaredOffset - tableStart) / entrySize;
-        const auto table = readExactly(source, tableStart, std::size_t(entries * entrySize));
+        const auto table = readExactly(source, tableStart, std::size_t(entries * entrySize), "cut colour table");
         for (std::size_t i = 0; i < entries; ++i) {
             const auto* e = table.data() + i * entrySize;
             layout.palette[i] = rgb(e[2], e[1], e[0]);
@@ -199,7 +202,7 @@ BmpLayout readBmpLayout(ByteSource& source, const BmpLimits& limits)
     layout.pixelOffset = declaredOffset >= tableEnd ? declaredOffset : tableEnd + skippedTable;
 
     const std::uint64_t maxPixels = limits.maxPixels != 0 ? limits.maxPixels : maxPixelCount();
-    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) > maxPixels) throw systemError(ENOMEM);
+    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) > maxPixels) throw tooManyPixels();
 
     layout.rowStride = (std::uint64_t(layout.width) * std::uint64_t(layout.bitCount) + 31) / 32 * 4;
     return layout;

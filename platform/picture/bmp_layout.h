@@ -10,10 +10,16 @@
 
 namespace kelmorite {
 
+class MemoryBudget;
+
 struct BmpLimits {
     // The most pixels a picture may have; 0 means the machine's cap
     // (maxPixelCount). Larger pictures raise the "System Error" text.
     std::uint64_t maxPixels = 0;
+    // When set, a reader reserves the memory it is about to allocate (pixels
+    // or samples, and its read buffers) from the budget once the headers are
+    // checked, waiting for it when other readers hold it.
+    MemoryBudget* budget = nullptr;
 };
 
 // One colour channel of a bit-field pixel.
@@ -59,8 +65,9 @@ struct BmpLayout {
 // and the colour table, in that order, and the picture's size against the
 // limits. Raises "Stream read error" when the data ends before any of them is
 // complete, "Bitmap image is not valid" for a header that is not a bitmap's,
-// and the "System Error" text for a picture too large to hold. The data must
-// not be empty (an empty file is an empty picture, decided by the caller).
+// and the "System Error" text for a picture too large to hold, each as a
+// BmpError that names the check. The data must not be empty (an empty file is
+// an empty picture, decided by the caller).
 BmpLayout readBmpLayout(ByteSource& source, const BmpLimits& limits = {});
 
 }  // namespace kelmorite

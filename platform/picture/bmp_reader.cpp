@@ -2,8 +2,11 @@
 #include "platform/picture/bmp_reader.h"
 
 #include "platform/picture/bmp_rows.h"
+#include "platform/picture/picture_errors.h"
+#include "platform/system/memory_budget.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kelmorite {
 namespace {
@@ -13,14 +16,38 @@ namespace {
 // multiple of 12, so that a piece of a row ends on a pixel at every depth.
 constexpr std::uint64_t kPiece = (std::uint64_t(1) << 20) / 12 * 12;
 
-class BitmapRows final : public RleRowTarget {
+// Run-length data written straight into the bitmap's rows.
+class BitmapRows final : public RleTarget {
 public:
-    explicit BitmapRows(Bitmap& bitmap) : bitmap_(bitmap) {}
-    Pixel* beginRow(int y) override { return bitmap_.row(y); }
+    BitmapRows(Bitmap& bitmap, const BmpLayout& layout) : bitmap_(bitmap), palette_(layout.palette) {}
+    bool beginRow(int y) override
+    {
+        row_ = bitmap_.row(y);
+        return true;
+    }
+    void fill(int x, int n, Pixel first, Pixel second) override
+    {
+        Pixel* out = row_ + x;
+        if (first == second) {
+            std::fill_n(out, n, first);
+            return;
+        }
+        for (int i = 0; i < n; ++i) out[i] = (i & 1) ? second : first;
+    }
+    void copy(int x, int n, const std::uint8_t* in, bool nibbles) override
+    {
+        Pixel* out = row_ + x;
+        if (nibbles)
+            for (int i = 0; i < n; ++i) out[i] = palette_[(i & 1) ? in[i >> 1] & 0x0F : in[i >> 1] >> 4];
+        else
+            for (int i = 0; i < n; ++i) out[i] = palette_[in[i]];
+    }
     void endRow(int) override {}
 
 private:
     Bitmap& bitmap_;
+    const std::array<Pixel, 256>& palette_;
+    Pixel* row_ = nullptr;
 };
 
 void fillRowsBlack(Bitmap& bitmap, const BmpLayout& layout, int fromFileRow)
@@ -67,16 +94,24 @@ void decodeUncompressed(const BmpLayout& layout, ByteSource& source, Bitmap& bit
 
 Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits)
 {
-    if (source.size() == 0) return {};
-    const BmpLayout layout = readBmpLayout(source, limits);
-    Bitmap bitmap = Bitmap::uninitialized(layout.width, layout.height);
-    if (layout.coding == BmpLayout::Coding::Rle8 || layout.coding == BmpLayout::Coding::Rle4) {
-        BitmapRows rows(bitmap);
-        fillRowsBlack(bitmap, layout, decodeRle(layout, source, rows));
-    } else {
-        decodeUncompressed(layout, source, bitmap);
-    }
-    return bitmap;
+    return withMemoryError([&] {
+        if (source.size() == 0) return Bitmap();
+        const BmpLayout layout = readBmpLayout(source, limits);
+        // The pixels and the pieces read are held until the bitmap is given
+        // back; from then on the caller owns the pixels.
+        std::shared_ptr<const void> reservation;
+        if (limits.budget != nullptr)
+            reservation = limits.budget->reserve(std::uint64_t(layout.width) * std::uint64_t(layout.height) * sizeof(Pixel) +
+                                                 std::min(kPiece, source.size()));
+        Bitmap bitmap = Bitmap::uninitialized(layout.width, layout.height);
+        if (layout.coding == BmpLayout::Coding::Rle8 || layout.coding == BmpLayout::Coding::Rle4) {
+            BitmapRows rows(bitmap, layout);
+            fillRowsBlack(bitmap, layout, decodeRle(layout, source, rows));
+        } else {
+            decodeUncompressed(layout, source, bitmap);
+        }
+        return bitmap;
+    });
 }
 
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes, const BmpLimits& limits)

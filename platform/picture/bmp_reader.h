@@ -14,7 +14,8 @@ namespace kelmorite {
 // uncompressed, RLE8, RLE4 and bit fields, top-down rows where allowed.
 // No bytes give an empty picture. Pixel data that stops short is read as far
 // as it goes; the pixels it does not reach are black. Errors are those of
-// readBmpLayout.
+// readBmpLayout, and the "System Error" text when memory runs out. With a
+// budget in the limits, the pixels are reserved from it while decoding.
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes, const BmpLimits& limits = {});
 Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits = {});
 

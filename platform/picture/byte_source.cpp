@@ -52,7 +52,7 @@ std::span<const std::uint8_t> FileByteSource::view(std::uint64_t offset, std::si
         const ssize_t n = ::pread(fd_, buffer_.data() + done, count - done, off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw streamReadError();
+            throw streamReadError("read failed");
         }
         if (n == 0) break;  // the file was cut short since it was opened
         done += std::size_t(n);

@@ -3,9 +3,11 @@
 
 namespace kelmorite {
 
-Error invalidBitmap() { return Error("Bitmap image is not valid"); }
+BmpError invalidBitmap(const char* reason) { return BmpError("Bitmap image is not valid", reason); }
 
-Error streamReadError() { return Error("Stream read error"); }
+BmpError streamReadError(const char* reason) { return BmpError("Stream read error", reason); }
+
+BmpError tooManyPixels() { return BmpError(systemError(ENOMEM).what(), "pixel count"); }
 
 Error streamWriteError() { return Error("Stream write error"); }
 

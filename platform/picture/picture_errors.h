@@ -3,15 +3,43 @@
 
 #include "platform/system/errors.h"
 
+#include <cerrno>
+#include <new>
 #include <string>
 
 namespace kelmorite {
 
-Error invalidBitmap();                                       // "Bitmap image is not valid"
-Error streamReadError();                                     // "Stream read error"
+// A refused or unreadable picture. what() is the user's text, which is the
+// same for many causes ("Bitmap image is not valid"); reason() names the
+// check that refused it ("planes", "bit count", "cut colour table", ...), for
+// tests and diagnostics. The reasons are fixed strings.
+class BmpError : public Error {
+public:
+    BmpError(const std::string& text, const char* reason) : Error(text), reason_(reason) {}
+    const char* reason() const noexcept { return reason_; }
+
+private:
+    const char* reason_;
+};
+
+BmpError invalidBitmap(const char* reason);                  // "Bitmap image is not valid"
+BmpError streamReadError(const char* reason);                // "Stream read error"
+BmpError tooManyPixels();                                    // "System Error.  Code: 12." (reason "pixel count")
 Error streamWriteError();                                    // "Stream write error"
 Error cannotOpenFile(const std::string& path, int error);    // "Cannot open file "%s". %s"
 Error cannotCreateFile(const std::string& path, int error);  // "Cannot create file "%s". %s"
 Error unknownExtension(const std::string& extension);        // "Unknown picture file extension (.%s)"
+
+// Runs read and gives its result; an allocation that fails inside it raises
+// the system's "not enough memory" text instead of the library's.
+template <class Read>
+decltype(auto) withMemoryError(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw systemError(ENOMEM);
+    }
+}
 
 }  // namespace kelmorite

@@ -6,6 +6,7 @@
 #include "platform/picture/byte_source.h"
 #include "platform/picture/pixel_source.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,9 +29,14 @@ public:
     SampledPicture() = default;
 
     // Reads the picture's samples for drawing at any of the grids. Raises
-    // exactly what decodeBmp raises for the same bytes; no bytes give an empty
-    // picture. The samples are copies: the picture stays as it was when the
-    // file changes or goes after loading.
+    // exactly what decodeBmp raises for the same bytes (the "System Error"
+    // text when memory runs out); no bytes give an empty picture. The samples
+    // are copies: the picture stays as it was when the file changes or goes
+    // after loading. The memory used is the samples
+    // (rows x columns that the grids sample) and a read window of about
+    // 1 MiB, whatever the picture's size; with a budget in the limits, that
+    // much is reserved before it is allocated and held by the picture and
+    // its copies.
     static SampledPicture read(ByteSource& source, std::span<const SampleGrid> grids, const BmpLimits& limits = {});
 
     int width() const override { return width_; }
@@ -46,9 +52,11 @@ private:
     std::vector<int> rows_;     // the source rows held, ascending
     std::vector<int> columns_;  // the source columns held, ascending
     std::vector<Pixel> samples_;  // rows_.size() x columns_.size()
+    std::shared_ptr<const void> reservation_;  // from the limits' budget, if any
 };
 
 // loadPicture's checks (extension, opening) and errors, then SampledPicture::read.
-SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids);
+SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids,
+                                  const BmpLimits& limits = {});
 
 }  // namespace kelmorite

@@ -1,11 +1,14 @@
 // The BMP reader: header kinds, depths, codings, truncation, errors and limits.
 #include "platform/picture/bmp_reader.h"
 
+#include "platform/picture/picture_errors.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace kelmorite {
@@ -28,6 +31,19 @@ std::string errorOf(const Bytes& bytes, const BmpLimits& limits = {})
         decodeBmp(bytes, limits);
     } catch (const std::exception& e) {
         return e.what();
+    }
+    return "no error";
+}
+
+// The text and the reason of a refusal: "text (reason)".
+std::string refusalOf(const Bytes& bytes)
+{
+    try {
+        decodeBmp(bytes);
+    } catch (const BmpError& e) {
+        return std::string(e.what()) + " (" + e.reason() + ")";
+    } catch (const std::exception& e) {
+        return std::string(e.what()) + " (no reason)";
     }
     return "no error";
 }
@@ -169,55 +185,61 @@ TEST(BmpReader, NoBytesGiveAnEmptyPicture) { EXPECT_TRUE(decodeBmp(Bytes{}).empt
 struct ErrorCase {
     const char* name;
     Bytes bytes;
-    std::string expected;
+    std::string expected;  // the user's text and, in brackets, the check that refused
 };
 
 std::vector<ErrorCase> errorCases()
 {
     const std::string invalid = "Bitmap image is not valid";
     const std::string readError = "Stream read error";
+    const std::string noMemory = "System Error.  Code: 12.\nCannot allocate memory";
+    auto because = [](const std::string& text, const char* reason) { return text + " (" + reason + ")"; };
     const Bytes good = buildBmp(fixture(40, 2, 2, 24, padRows({bgr({R, G}), bgr({B, W})})));
     auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + std::ptrdiff_t(n)); };
     auto field = [](BmpFixture f) { return buildBmp(f); };
     const BmpFixture base = fixture(40, 2, 2, 24, Bytes(16, 0));
     return {
-        {"one byte", {'B'}, readError},
-        {"13 bytes: the file header is cut", cut(13), readError},
-        {"another signature", field(with(base, [](auto& f) { f.signature[1] = 'A'; })), invalid},
-        {"a picture of another format", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, invalid},
-        {"the header size field is cut", cut(16), readError},
-        {"an unknown header size", field(with(base, [](auto& f) { f.headerSize = 41; })), invalid},
-        {"a 16-byte two-dimensional header", field(with(base, [](auto& f) { f.headerSize = 16; })), invalid},
-        {"the information header is cut", cut(40), readError},
-        {"two planes", field(with(base, [](auto& f) { f.planes = 2; })), invalid},
-        {"2 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 2; })), invalid},
-        {"64 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 64; })), invalid},
-        {"a core header with 16 bits", field(with(base, [](auto& f) { f.headerSize = 12; f.bitCount = 16; })), invalid},
-        {"JPEG compression", field(with(base, [](auto& f) { f.compression = 4; })), invalid},
-        {"PNG compression", field(with(base, [](auto& f) { f.compression = 5; })), invalid},
-        {"RLE8 at 4 bits", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 4; })), invalid},
-        {"RLE4 at 8 bits", field(with(base, [](auto& f) { f.compression = 2; f.bitCount = 8; })), invalid},
-        {"top-down RLE8", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 8; f.height = -2; })), invalid},
-        {"bit fields at 24 bits", field(with(base, [](auto& f) { f.compression = 3; })), invalid},
-        {"Huffman coding in a 64-byte header", field(with(base, [](auto& f) { f.headerSize = 64; f.compression = 3; f.bitCount = 1; })), invalid},
-        {"width 0", field(with(base, [](auto& f) { f.width = 0; })), invalid},
-        {"a negative width", field(with(base, [](auto& f) { f.width = -2; })), invalid},
-        {"height 0", field(with(base, [](auto& f) { f.height = 0; })), invalid},
-        {"the lowest height", field(with(base, [](auto& f) { f.height = INT32_MIN; })), invalid},
-        {"the masks are cut", [&] { auto b = field(with(base, [](auto& f) { f.compression = 3; f.bitCount = 32; f.masks = {1, 2, 3}; f.pixels.clear(); })); b.resize(54 + 8); return b; }(), readError},
-        {"the colour table is cut", [&] { auto b = field(with(base, [](auto& f) { f.bitCount = 8; f.palette.assign(256, 0); f.pixels.clear(); })); b.resize(54 + 1023); return b; }(), readError},
+        {"one byte", {'B'}, because(readError, "cut file header")},
+        {"13 bytes: the file header is cut", cut(13), because(readError, "cut file header")},
+        {"another signature", field(with(base, [](auto& f) { f.signature[1] = 'A'; })), because(invalid, "signature")},
+        {"a picture of another format", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
+         because(invalid, "signature")},
+        {"the header size field is cut", cut(16), because(readError, "cut header size")},
+        {"an unknown header size", field(with(base, [](auto& f) { f.headerSize = 41; })), because(invalid, "header size")},
+        {"a 16-byte two-dimensional header", field(with(base, [](auto& f) { f.headerSize = 16; })), because(invalid, "header size")},
+        {"the information header is cut", cut(40), because(readError, "cut information header")},
+        {"two planes", field(with(base, [](auto& f) { f.planes = 2; })), because(invalid, "planes")},
+        {"2 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 2; })), because(invalid, "bit count")},
+        {"64 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 64; })), because(invalid, "bit count")},
+        {"a core header with 16 bits", field(with(base, [](auto& f) { f.headerSize = 12; f.bitCount = 16; })), because(invalid, "bit count")},
+        {"JPEG compression", field(with(base, [](auto& f) { f.compression = 4; })), because(invalid, "compression")},
+        {"PNG compression", field(with(base, [](auto& f) { f.compression = 5; })), because(invalid, "compression")},
+        {"RLE8 at 4 bits", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 4; })), because(invalid, "compression at bit count")},
+        {"RLE4 at 8 bits", field(with(base, [](auto& f) { f.compression = 2; f.bitCount = 8; })), because(invalid, "compression at bit count")},
+        {"top-down RLE8", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 8; f.height = -2; })), because(invalid, "top-down RLE")},
+        {"bit fields at 24 bits", field(with(base, [](auto& f) { f.compression = 3; })), because(invalid, "compression at bit count")},
+        {"Huffman coding in a 64-byte header", field(with(base, [](auto& f) { f.headerSize = 64; f.compression = 3; f.bitCount = 1; })),
+         because(invalid, "compression")},
+        {"width 0", field(with(base, [](auto& f) { f.width = 0; })), because(invalid, "width")},
+        {"a negative width", field(with(base, [](auto& f) { f.width = -2; })), because(invalid, "width")},
+        {"height 0", field(with(base, [](auto& f) { f.height = 0; })), because(invalid, "height")},
+        {"the lowest height", field(with(base, [](auto& f) { f.height = INT32_MIN; })), because(invalid, "height")},
+        {"the masks are cut", [&] { auto b = field(with(base, [](auto& f) { f.compression = 3; f.bitCount = 32; f.masks = {1, 2, 3}; f.pixels.clear(); })); b.resize(54 + 8); return b; }(),
+         because(readError, "cut masks")},
+        {"the colour table is cut", [&] { auto b = field(with(base, [](auto& f) { f.bitCount = 8; f.palette.assign(256, 0); f.pixels.clear(); })); b.resize(54 + 1023); return b; }(),
+         because(readError, "cut colour table")},
         {"3,000,000 x 2,000,000 pixels", field(with(base, [](auto& f) { f.width = 3'000'000; f.height = 2'000'000; })),
-         "System Error.  Code: 12.\nCannot allocate memory"},
+         because(noMemory, "pixel count")},
         {"the largest dimensions", field(with(base, [](auto& f) { f.width = INT32_MAX; f.height = INT32_MAX; f.bitCount = 32; })),
-         "System Error.  Code: 12.\nCannot allocate memory"},
+         because(noMemory, "pixel count")},
     };
 }
 
-TEST(BmpReader, RaisesTheUsersTextForEveryBadHeader)
+TEST(BmpReader, RaisesTheUsersTextForEveryBadHeaderAndNamesTheCheck)
 {
     for (const auto& c : errorCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(errorOf(c.bytes), c.expected);
+        EXPECT_EQ(refusalOf(c.bytes), c.expected);
     }
 }
 
@@ -229,46 +251,51 @@ TEST(BmpReader, HonoursACallersPixelLimit)
 }
 
 // What each questionable or bad file of the public BMP suite gives: a picture
-// of its size, or the error the user reads.
-TEST(BmpReader, AnswersEveryQuestionableAndBadSuiteFileAsDecided)
+// of its size, or the error the user reads and the check that refuses it.
+struct SuiteAnswer {
+    std::string answer;
+    std::string reason;  // "" for a picture
+};
+
+const std::map<std::string, SuiteAnswer>& suiteAnswers()
 {
-    const std::string invalid = "Bitmap image is not valid";
-    const std::string decodes = "127 x 64";
-    const std::map<std::string, std::string> answers = {
+    static const std::string invalid = "Bitmap image is not valid";
+    static const SuiteAnswer decodes{"127 x 64", ""};
+    static const std::map<std::string, SuiteAnswer> answers = {
         // Bad files: broken headers are refused; ignorable fields are ignored;
         // damaged pixel data is read as far as it makes sense.
-        {"b/badbitcount.bmp", invalid},
+        {"b/badbitcount.bmp", {invalid, "bit count"}},
         {"b/badbitssize.bmp", decodes},       // the image size field is not trusted
         {"b/baddens1.bmp", decodes},          // resolution is not used
         {"b/baddens2.bmp", decodes},
         {"b/badfilesize.bmp", decodes},       // the file size field is not trusted
-        {"b/badheadersize.bmp", invalid},
+        {"b/badheadersize.bmp", {invalid, "header size"}},
         {"b/badpalettesize.bmp", decodes},    // colours used beyond 256: the table holds 256
-        {"b/badplanes.bmp", invalid},
+        {"b/badplanes.bmp", {invalid, "planes"}},
         {"b/badrle.bmp", decodes},            // runs past a row are cut
         {"b/badrle4.bmp", decodes},
         {"b/badrle4bis.bmp", decodes},
         {"b/badrle4ter.bmp", decodes},
         {"b/badrlebis.bmp", decodes},
         {"b/badrleter.bmp", decodes},
-        {"b/badwidth.bmp", invalid},
+        {"b/badwidth.bmp", {invalid, "width"}},
         {"b/pal8badindex.bmp", decodes},      // indices beyond the table are black
-        {"b/reallybig.bmp", "System Error.  Code: 12.\nCannot allocate memory"},
+        {"b/reallybig.bmp", {"System Error.  Code: 12.\nCannot allocate memory", "pixel count"}},
         {"b/rgb16-880.bmp", decodes},         // a mask of no bits gives 0
-        {"b/rletopdown.bmp", invalid},
+        {"b/rletopdown.bmp", {invalid, "top-down RLE"}},
         {"b/shortfile.bmp", decodes},         // cut pixel data
         // Questionable files: what the format allows is read.
-        {"q/pal1huffmsb.bmp", invalid},       // Huffman coding
+        {"q/pal1huffmsb.bmp", {invalid, "compression"}},  // Huffman coding
         {"q/pal1p1.bmp", decodes},
-        {"q/pal2.bmp", invalid},              // 2 bits per pixel
-        {"q/pal2color.bmp", invalid},
+        {"q/pal2.bmp", {invalid, "bit count"}},           // 2 bits per pixel
+        {"q/pal2color.bmp", {invalid, "bit count"}},
         {"q/pal4rlecut.bmp", decodes},
         {"q/pal4rletrns.bmp", decodes},       // skipped pixels are black
         {"q/pal8offs.bmp", decodes},
         {"q/pal8os2-hs.bmp", decodes},
         {"q/pal8os2-sz.bmp", decodes},
         {"q/pal8os2sp.bmp", decodes},
-        {"q/pal8os2v2-16.bmp", invalid},      // 16-byte header
+        {"q/pal8os2v2-16.bmp", {invalid, "header size"}},  // 16-byte header
         {"q/pal8os2v2-40sz.bmp", decodes},
         {"q/pal8os2v2-sz.bmp", decodes},
         {"q/pal8os2v2.bmp", decodes},
@@ -278,13 +305,15 @@ TEST(BmpReader, AnswersEveryQuestionableAndBadSuiteFileAsDecided)
         {"q/rgb16-231.bmp", decodes},
         {"q/rgb16-3103.bmp", decodes},
         {"q/rgb16faketrns.bmp", decodes},
-        {"q/rgb24jpeg.bmp", invalid},         // embedded JPEG
+        // An embedded JPEG or PNG has a bit count of 0, which is refused
+        // before the compression is looked at.
+        {"q/rgb24jpeg.bmp", {invalid, "bit count"}},
         {"q/rgb24largepal.bmp", decodes},
         {"q/rgb24lprof.bmp", decodes},
-        {"q/rgb24png.bmp", invalid},          // embedded PNG
+        {"q/rgb24png.bmp", {invalid, "bit count"}},
         {"q/rgb24prof.bmp", decodes},
         {"q/rgb24prof2.bmp", decodes},
-        {"q/rgb24rle24.bmp", invalid},        // 24-bit run-length coding
+        {"q/rgb24rle24.bmp", {invalid, "compression"}},   // 24-bit run-length coding
         {"q/rgb32-111110.bmp", decodes},
         {"q/rgb32-7187.bmp", decodes},
         {"q/rgb32-xbgr.bmp", decodes},
@@ -300,28 +329,41 @@ TEST(BmpReader, AnswersEveryQuestionableAndBadSuiteFileAsDecided)
         {"q/rgba32-81284.bmp", decodes},
         {"q/rgba32abf.bmp", decodes},         // alpha bit fields: the alpha is ignored
         {"q/rgba32h56.bmp", decodes},
-        {"q/rgba64.bmp", invalid},            // 64 bits per pixel
-        {"x/ba-bm.bmp", invalid},             // a bitmap array, not a bitmap
+        {"q/rgba64.bmp", {invalid, "bit count"}},         // 64 bits per pixel
+        {"x/ba-bm.bmp", {invalid, "signature"}},          // a bitmap array, not a bitmap
     };
-    std::size_t seen = 0;
-    for (const std::string folder : {"b", "q", "x"}) {
-        for (const auto& name : test::bmpsuiteFiles(folder)) {
-            const std::string key = folder + "/" + name;
-            SCOPED_TRACE(key);
-            const auto answer = answers.find(key);
-            ASSERT_NE(answer, answers.end()) << "no answer decided";
-            ++seen;
-            std::string got;
-            try {
-                const Bitmap b = decodeBmp(test::readFile(test::bmpsuiteDir(folder) + "/" + name));
-                got = std::to_string(b.width()) + " x " + std::to_string(b.height());
-            } catch (const std::exception& e) {
-                got = e.what();
-            }
-            EXPECT_EQ(got, answer->second);
-        }
+    return answers;
+}
+
+class BmpSuiteFile : public ::testing::TestWithParam<test::SuiteFile> {};
+
+TEST_P(BmpSuiteFile, IsAnsweredAsDecided)
+{
+    const test::SuiteFile& file = GetParam();
+    const auto decided = suiteAnswers().find(file.key());
+    ASSERT_NE(decided, suiteAnswers().end()) << "no answer decided for " << file.key();
+    SuiteAnswer got;
+    try {
+        const Bitmap b = decodeBmp(test::readFile(file.path()));
+        got.answer = std::to_string(b.width()) + " x " + std::to_string(b.height());
+    } catch (const BmpError& e) {
+        got = {e.what(), e.reason()};
+    } catch (const std::exception& e) {
+        got = {e.what(), "not a BmpError"};
     }
-    EXPECT_EQ(seen, answers.size());
+    EXPECT_EQ(got.answer, decided->second.answer);
+    EXPECT_EQ(got.reason, decided->second.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, BmpSuiteFile, ::testing::ValuesIn(test::suiteFiles({"b", "q", "x"})), test::suiteRowName);
+
+TEST(BmpReader, EveryDecidedSuiteAnswerNamesAFileOfTheSuite)
+{
+    for (const auto& [key, answer] : suiteAnswers()) {
+        const auto slash = key.find('/');
+        const auto names = test::bmpsuiteFiles(key.substr(0, slash));
+        EXPECT_TRUE(std::binary_search(names.begin(), names.end(), key.substr(slash + 1))) << key << " is not in the suite";
+    }
 }
 
 }  // namespace
