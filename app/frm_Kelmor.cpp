@@ -196,7 +196,7 @@ void TfrmKelmor::runGuarded(const std::function<void()>& handler)
         handler();
     } catch (const SilentAbort&) {
     } catch (const std::exception& e) {
-        setup_.dialogs->showError(e.what());
+        setup_.dialogs->showError(userMessage(e));
     } catch (...) {
         setup_.dialogs->showError("Unknown error");
     }

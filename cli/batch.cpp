@@ -2,13 +2,18 @@
 // tiles on worker threads and report them in order.
 #include "cli/batch.h"
 
+#include "platform/picture/pixel_limits.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/system/directories.h"
+#include "platform/system/errors.h"
+#include "platform/system/file_system.h"
+#include "platform/system/memory_budget.h"
 #include "tile/tile_save.h"
 #include "tile/tile_size.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -46,6 +51,20 @@ std::vector<std::string> expandSources(const std::vector<std::string>& arguments
     return sources;
 }
 
+std::string sameTileNameError(const std::string& target)
+{
+    return "Cannot create file \"" + target + "\". An earlier source of this run has the same tile name";
+}
+
+std::string sourceOfRunError(const std::string& target)
+{
+    return "Cannot create file \"" + target + "\". The file is a source picture of this run";
+}
+
+// Plans the whole run before any tile is written: no two sources write one
+// file, and no tile replaces a source of the run, whatever the order of
+// the work (files compared by device and inode, so that other names of a
+// file, links and letter case on a case-blind file system count).
 std::vector<Job> planJobs(const Options& options)
 {
     std::vector<Job> jobs;
@@ -54,28 +73,84 @@ std::vector<Job> planJobs(const Options& options)
         Job job;
         job.source = source;
         job.target = BuildTileFileName(options.targetDirectory, source, options.name, options.sizeChoice);
-        // Two sources of one run must not write one file: the first keeps it.
         const std::string key = std::filesystem::path(job.target).lexically_normal().string();
-        if (!targets.insert(key).second)
-            job.error = "Cannot create file \"" + job.target + "\". An earlier source of this run has the same tile name";
+        if (!targets.insert(key).second) job.error = sameTileNameError(job.target);
         jobs.push_back(std::move(job));
+    }
+    std::set<FileIdentity> sources;
+    for (const Job& job : jobs)
+        if (const auto identity = fileIdentity(job.source)) sources.insert(*identity);
+    for (Job& job : jobs) {
+        if (job.error) continue;
+        const auto target = fileIdentity(job.target);
+        // The tile's own source is refused by the save itself, in its own words.
+        if (target && sources.count(*target) != 0 && target != fileIdentity(job.source))
+            job.error = sourceOfRunError(job.target);
     }
     return jobs;
 }
 
-std::optional<std::string> makeTile(const Options& options, const Job& job)
+// One line, whatever the error's text holds: a reason on a line of its own
+// joins the line with a blank.
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::optional<std::string> makeTile(const Options& options, const Job& job, MemoryBudget& budget)
 {
     try {
-        // Only the pixels the tile samples are read from the file.
+        // Only the pixels the tile samples are read from the file, within
+        // the memory all jobs share.
         const TileSize size = GetTileSize(options.sizeChoice);
         const SampleGrid grid{size.width, size.height};
-        const SampledPicture source = loadSampledPicture(job.source, {&grid, 1});
+        const SampledPicture source = loadSampledPicture(job.source, {&grid, 1}, BmpLimits{.budget = &budget});
         saveTile({ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice}, job.target);
         return std::nullopt;
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return oneLine(userMessage(e));
     }
 }
+
+// The report on standard output. A line that cannot be written (a full
+// disk, a closed output) gives one message on the error output and status 1
+// at the end; the work goes on, as with other command-line tools.
+class Report {
+public:
+    Report(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+    void line(const std::string& text)
+    {
+        if (failed_) return;
+        out_ << text << '\n';
+        check();
+    }
+    // Flushes; false when a line was lost.
+    bool finish()
+    {
+        if (!failed_) {
+            out_.flush();
+            check();
+        }
+        return !failed_;
+    }
+
+private:
+    void check()
+    {
+        if (out_) return;
+        const int error = errno;
+        failed_ = true;
+        err_ << "kelmorite-tile: write error";
+        if (error != 0) err_ << ": " << systemReason(error);
+        err_ << '\n';
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool failed_ = false;
+};
 
 }  // namespace
 
@@ -86,11 +161,15 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
+    // Every job draws on one budget: together they never hold more than one
+    // picture may.
+    MemoryBudget budget(maxPixelCount() * sizeof(Pixel));
+    Report report(out, err);
 
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
             std::optional<std::string> error = jobs[i].error;
-            if (!error) error = makeTile(options, jobs[i]);
+            if (!error) error = makeTile(options, jobs[i], budget);
             const std::lock_guard lock(mutex);
             jobs[i].error = std::move(error);
             jobs[i].done = true;
@@ -111,11 +190,13 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
             err << "kelmorite-tile: " << jobs[i].source << ": " << *jobs[i].error << '\n';
             status = 1;
         } else {
-            out << jobs[i].source << " -> " << jobs[i].target << '\n';
+            errno = 0;
+            report.line(jobs[i].source + " -> " + jobs[i].target);
         }
         if (progress) err << "kelmorite-tile: " << i + 1 << " of " << jobs.size() << (i + 1 == jobs.size() ? "\r\033[K" : "") << std::flush;
     }
-    out.flush();
+    errno = 0;
+    if (!report.finish()) status = 1;
     return status;
 }
 

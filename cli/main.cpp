@@ -1,6 +1,7 @@
 // kelmorite-tile: tiles for many pictures in one command.
 #include "cli/batch.h"
 #include "cli/options.h"
+#include "platform/system/interruption.h"
 
 #include <csignal>
 #include <iostream>
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
 {
     // Past a file size limit, writes fail with an error instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Interrupted, or its output pipe closed, the run ends leaving no
+    // temporary file and no half-written tile.
+    kelmorite::installInterruptionCleanup();
     using namespace kelmorite::cli;
     try {
         const Options options = parseOptions({argv + 1, argv + argc}, std::thread::hardware_concurrency());

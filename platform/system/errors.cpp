@@ -1,7 +1,10 @@
 // The system's error texts.
 #include "platform/system/errors.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace kelmorite {
 
@@ -16,6 +19,18 @@ Error systemError(int errorNumber)
 {
     return Error("System Error.  Code: " + std::to_string(errorNumber) + ".\n" +
                  systemReason(errorNumber));
+}
+
+std::string userMessage(const std::exception& error)
+{
+    if (dynamic_cast<const Error*>(&error) != nullptr) return error.what();
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr)
+        return systemError(ENOMEM).what();
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error);
+        system != nullptr && (system->code().category() == std::generic_category() ||
+                              system->code().category() == std::system_category()))
+        return systemError(system->code().value()).what();
+    return error.what();
 }
 
 }  // namespace kelmorite

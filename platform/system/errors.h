@@ -25,4 +25,11 @@ std::string systemReason(int errorNumber);
 // make something (memory, resources) for the given error number.
 Error systemError(int errorNumber);
 
+// The text the user reads for any error that ends an action: an Error's own
+// text; for an allocation that failed in a library (std::bad_alloc,
+// std::length_error) the "System Error" text of ENOMEM; for a system error
+// from a library the "System Error" text of its number; for anything else
+// its text. No library's wording of a failed allocation reaches a user.
+std::string userMessage(const std::exception& error);
+
 }  // namespace kelmorite

@@ -1,4 +1,4 @@
-// File existence and deletion on POSIX calls.
+// File existence, identity and deletion on POSIX calls.
 #include "platform/system/file_system.h"
 
 #include <cerrno>
@@ -11,6 +11,13 @@ bool fileExists(const std::string& path)
 {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
 }
 
 bool deleteFile(const std::string& path)

@@ -1,9 +1,22 @@
-// Files: existence and deletion.
+// Files: existence, identity and deletion.
 #pragma once
 
+#include <compare>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kelmorite {
+
+// What makes a file the same file under any of its names: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what the path names (links followed); nothing when it names nothing.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // True when a file, not a directory, is found under the path (a link to a
 // file counts); the empty path gives false.

@@ -1,12 +1,16 @@
 // kelmorite-tile as a process: options, exit codes, directories, bad files, jobs.
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_file.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tile/compose_tile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <iostream>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,6 +198,138 @@ TEST(KelmoriteTile, OutputIsTheSameForEveryJobCount)
         }
         previous = r;
         previousTile = tile;
+    }
+}
+
+TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)
+{
+    TempDir dir;
+    ::mkdir(dir.file("pc").c_str(), 0755);
+    writePicture(dir.file("pc/photo.bmp"), picture(20, 20, 1));
+    writePicture(dir.file("pc/photo.Bmp"), picture(30, 30, 2));
+    writePicture(dir.file("pc/a.bmp"), picture(40, 40, 3));
+    writePicture(dir.file("pc/a_1x1.Bmp"), picture(50, 50, 4));  // a real picture, not a tile
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const auto& name : test::listNames(dir.file("pc"))) before[name] = test::readFile(dir.file("pc/" + name));
+
+    const ToolRun plain = run({"--plain-name", "--to", "pc", "pc/photo.bmp", "pc/photo.Bmp"}, dir.path());
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, "kelmorite-tile: pc/photo.bmp: Cannot create file \"pc/photo.Bmp\". The file is a source picture of this run\n"
+                         "kelmorite-tile: pc/photo.Bmp: Cannot create file \"pc/photo.Bmp\". "
+                         "An earlier source of this run has the same tile name\n");
+    // A directory argument stands for a.bmp and a_1x1.Bmp: a.bmp's tile would be the other.
+    const ToolRun resized = run({"--to", "pc", "pc"}, dir.path());
+    EXPECT_EQ(resized.status, 1);
+    EXPECT_NE(resized.err.find("kelmorite-tile: pc/a.bmp: Cannot create file \"pc/a_1x1.Bmp\". "
+                               "The file is a source picture of this run\n"),
+              std::string::npos)
+        << resized.err;
+    EXPECT_NE(resized.out.find("pc/a_1x1.Bmp -> pc/a_1x1_1x1.Bmp\n"), std::string::npos) << resized.out;
+    for (const auto& [name, bytes] : before) EXPECT_EQ(test::readFile(dir.file("pc/" + name)), bytes) << name;
+}
+
+TEST(KelmoriteTile, AReportThatCannotBeWrittenEndsWithStatus1AndOneMessage)
+{
+    TempDir dir;
+    writePicture(dir.file("a.bmp"), picture(20, 20, 1));
+    writePicture(dir.file("b.bmp"), picture(20, 20, 2));
+    const std::string tool = KELMORITE_TILE_BINARY;
+    struct Case { const char* redirection; const char* message; };
+    for (const auto& c : {Case{">/dev/full", "kelmorite-tile: write error: No space left on device\n"},
+                          Case{">&-", "kelmorite-tile: write error: Bad file descriptor\n"}}) {
+        const ToolRun r = run({"-c", tool + " a.bmp b.bmp " + c.redirection}, dir.path());
+        EXPECT_EQ(r.status, 1) << c.redirection;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(loadPicture(dir.file("b_1x1.Bmp")), ComposeTile(picture(20, 20, 2), 0, Background::On)) << "the work is done";
+    }
+}
+
+TEST(KelmoriteTile, MemoryFollowsTheSamplesAndTheOutOfMemoryTextIsOneLine)
+{
+    TempDir dir;
+    // 60 bytes of RLE8 declaring 2^31-1 x 1 pixels: read by its samples, a
+    // few kilobytes whatever the width.
+    const std::string rle =
+        "424d3c000000000000003a00000028000000ffffff7f0100000001000800010000000000000000000000000000000100000000000000000000000001";
+    std::vector<std::uint8_t> wide;
+    for (std::size_t i = 0; i < rle.size(); i += 2) wide.push_back(std::uint8_t(std::stoi(rle.substr(i, 2), nullptr, 16)));
+    ::mkdir(dir.file("wide").c_str(), 0755);
+    for (int i = 0; i < 16; ++i) test::writeFile(dir.file("wide/w" + std::to_string(i) + ".bmp"), wide);
+    // More pixels than the machine has memory for: refused before reading.
+    std::vector<std::uint8_t> huge = encodeBmp32(Bitmap(1, 1));
+    for (const std::size_t at : {18, 22}) { huge[at] = 0xFF; huge[at + 1] = 0xFF; huge[at + 2] = 0xFF; huge[at + 3] = 0x7F; }
+    test::writeFile(dir.file("huge.bmp"), huge);
+    ::mkdir(dir.file("out").c_str(), 0755);
+
+    // 16 jobs at once within 1 GiB of address space. AddressSanitizer's
+    // shadow memory needs more than that; there its own allocation limit
+    // (far below 8 GB) stands in.
+    std::string limit = "ulimit -v 1048576; ";
+    if (test::underAddressSanitizer()) {
+        std::cout << "[ memory   ] no address-space limit under AddressSanitizer\n";
+        limit.clear();
+    }
+    const ToolRun r = run({"-c", limit + KELMORITE_TILE_BINARY + " --jobs 16 --to out wide huge.bmp"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelmorite-tile: huge.bmp: System Error.  Code: 12. Cannot allocate memory\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16) << r.out;
+}
+
+// Starts the tool on the arguments with its output into a pipe, waits for
+// that many report lines, sends the signal and gives how the tool ended.
+int interruptAfter(const std::vector<std::string>& arguments, const std::string& workingDirectory, int lines, int signal)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(KELMORITE_TILE_BINARY)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    int seen = 0;
+    char c;
+    while (seen < lines && ::read(pipeFds[0], &c, 1) == 1) seen += c == '\n';
+    if (signal == SIGPIPE)
+        ::close(pipeFds[0]);  // the reader goes away, as `| head` does
+    else
+        ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (signal != SIGPIPE) ::close(pipeFds[0]);
+    return status;
+}
+
+TEST(KelmoriteTile, ASignalHalfwayLeavesNoHiddenFileAndOnlyWholeTiles)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    const int count = 1000;
+    for (int i = 0; i < count; ++i) writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(8, 8, std::uint8_t(i)));
+    // A first run makes every tile, so that the interrupted runs replace them.
+    ASSERT_EQ(run({"--jobs", "2", "--to", "out", "src"}, dir.path()).status, 0);
+    const std::vector<std::string> arguments{"--jobs", "2", "--no-background", "--to", "out", "src"};
+    for (const int signal : {SIGTERM, SIGINT, SIGPIPE}) {
+        const int status = interruptAfter(arguments, dir.path(), count / 2, signal);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        std::size_t tiles = 0;
+        for (const auto& name : test::listNames(dir.file("out"))) {
+            ASSERT_NE(name[0], '.') << "hidden file left after signal " << signal << ": " << name;
+            const auto size = test::readFile(dir.file("out/" + name)).size();
+            // The old tile on its canvas or the new one alone, never a part.
+            EXPECT_TRUE(size == 77338 || size == 18550) << name << " holds " << size << " bytes";
+            ++tiles;
+        }
+        EXPECT_EQ(tiles, std::size_t(count));
     }
 }
 
