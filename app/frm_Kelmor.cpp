@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
@@ -107,6 +108,11 @@ TfrmKelmor::~TfrmKelmor()
 void TfrmKelmor::buildControls()
 {
     setWindowTitle("Kelmorite v1.1.0.0");
+    // The program's icon at the sizes desktops ask for, from the resources.
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/kelmorite-%1.png").arg(side), QSize(side, side));
+    setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
@@ -252,7 +258,7 @@ private:
 
 void TfrmKelmor::FormCreate(QObject*)
 {
-    settings_ = std::make_unique<IniFile>(setup_.settingsPath);
+    settings_ = std::make_unique<IniFile>(setup_.settingsPath, setup_.createSettingsDirectory);
     SettingsControls controls(*this);
     restoreSettings(*settings_, controls);
 }

@@ -157,7 +157,7 @@ private:
 int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress)
 {
     std::vector<Job> jobs = planJobs(options);
-    progress = progress && jobs.size() > kFewSources;
+    progress = progress && !options.quiet && jobs.size() > kFewSources;
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
@@ -189,7 +189,7 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
         if (jobs[i].error) {
             err << "kelmorite-tile: " << jobs[i].source << ": " << *jobs[i].error << '\n';
             status = 1;
-        } else {
+        } else if (!options.quiet) {
             errno = 0;
             report.line(jobs[i].source + " -> " + jobs[i].target);
         }

@@ -9,10 +9,11 @@ namespace kelmorite::cli {
 
 // Makes and saves the tile of every source, spreading the work over
 // options.jobs threads. Writes "SOURCE -> TARGET" to out for each tile
-// written and "kelmorite-tile: SOURCE: <error>" to err for each failure,
-// both in the order of the sources whatever the threads do. With progress on and
-// more than a few sources, err also gets a counting line, rewritten in place. Gives the exit status:
-// 0 when every source made its tile, 1 otherwise.
+// written (unless quiet) and "kelmorite-tile: SOURCE: <error>" to err for
+// each failure, both in the order of the sources whatever the threads do.
+// With progress on, not quiet, and more than a few sources, err also gets a
+// counting line, rewritten in place. Gives the exit status: 0 when every
+// source made its tile and its line was written, 1 otherwise.
 int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress);
 
 }  // namespace kelmorite::cli

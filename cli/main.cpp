@@ -22,6 +22,10 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
+        if (options.version) {
+            std::cout << "kelmorite-tile " << KELMORITE_VERSION << '\n';
+            return 0;
+        }
         // A counting line only for a person watching: never into a pipe or a file.
         return runBatch(options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     } catch (const UsageError& e) {

@@ -16,8 +16,10 @@ struct Options {
     TileName name = TileName::Resized;       // and the resized name
     std::string targetDirectory = ".";
     unsigned jobs = 1;
+    bool quiet = false;    // no report lines and no counting line; errors still show
     bool help = false;
-    std::vector<std::string> sources;  // FILE or DIR arguments, in order
+    bool version = false;
+    std::vector<std::string> sources;  // FILE or DIR arguments and the names of --files-from lists, in order
 };
 
 // A command line that cannot be run; what() says why, in one line.
@@ -28,9 +30,14 @@ public:
 
 extern const char* const kUsage;
 
-// Reads the arguments after the program name. Raises UsageError for an
-// unknown option, a bad size or job count, no source, or a --to that is not
-// a directory. jobs defaults to defaultJobs.
+// Reads the arguments after the program name. Long options take their value
+// as the next argument or after "="; short ones as the next argument or
+// joined ("-j4"), and short options without a value may be grouped ("-q0").
+// A --files-from list (a file, or "-" for standard input) holds sources one
+// per line, or separated by NUL bytes with -0; its names take the list's
+// place among the arguments. Raises UsageError for an unknown option, a bad
+// size or job count, a list that cannot be read, no source, or a --to that is
+// not a directory. jobs defaults to defaultJobs.
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs);
 
 }  // namespace kelmorite::cli

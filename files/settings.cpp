@@ -3,9 +3,7 @@
 
 #include "platform/system/directories.h"
 
-#include <climits>
 #include <filesystem>
-#include <unistd.h>
 
 namespace kelmorite {
 namespace {
@@ -23,15 +21,6 @@ std::string storedDirectory(const std::string& value)
 }
 
 }  // namespace
-
-std::string settingsFilePath()
-{
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "Kelmor.ini";
-    const std::string executable(path, std::size_t(n));
-    return executable.substr(0, executable.find_last_of('/') + 1) + "Kelmor.ini";
-}
 
 void restoreSettings(const IniFile& settings, SettingsControls& controls)
 {

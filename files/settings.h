@@ -14,9 +14,6 @@ inline constexpr char kResizedNameKey[] = "Save_With_Resized_Name";
 inline constexpr char kDirectoryFromKey[] = "Directory_From";
 inline constexpr char kDirectoryToKey[] = "Directory_To";
 
-// Kelmor.ini in the directory of the running executable.
-std::string settingsFilePath();
-
 // The controls that the settings are restored into and saved from.
 class SettingsControls {
 public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <dirent.h>
 #include <fstream>
 #include <memory>
@@ -115,6 +116,19 @@ std::vector<std::string> pathFromRoot(const std::string& directory)
         path.push_back(walked);
     }
     return path;
+}
+
+bool makeDirectories(const std::string& path, unsigned mode)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (directoryExists(path)) return true;
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash), mode)) return false;
+    if (::mkdir(path.c_str(), mode_t(mode)) == 0 || (errno == EEXIST && directoryExists(path))) return true;
+    return false;
 }
 
 std::string currentDirectory()

@@ -29,6 +29,11 @@ std::vector<std::string> pathFromRoot(const std::string& directory);
 // The process's current directory.
 std::string currentDirectory();
 
+// Makes the directory and every missing one above it, each with the given
+// permission bits (less the umask). Gives whether the directory exists now;
+// errno tells why not.
+bool makeDirectories(const std::string& path, unsigned mode);
+
 // The mount points of the machine's volumes, "/" always among them, sorted.
 std::vector<std::string> mountedVolumes();
 

@@ -1,6 +1,7 @@
 // The INI file on disk.
 #include "platform/system/ini_file.h"
 
+#include "platform/system/directories.h"
 #include "platform/system/errors.h"
 #include "platform/system/ini_text.h"
 #include "platform/system/safe_write.h"
@@ -78,6 +79,11 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     // keys or sections: such a value cannot be stored.
     for (const std::string* text : {&section, &key, &value})
         if (text->find_first_of("\r\n") != std::string::npos) throw Error("Unable to write to " + path_);
+    if (createDirectory_) {
+        const auto slash = path_.find_last_of('/');
+        if (slash != std::string::npos && slash > 0 && !makeDirectories(path_.substr(0, slash), 0700))
+            throw Error("Unable to write to " + path_);
+    }
     int error = 0;
     const auto text = readText(path_, error);
     if (error != 0) throw Error("Unable to write to " + path_);  // a file that cannot be read is not rewritten

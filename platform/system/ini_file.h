@@ -9,7 +9,12 @@ namespace kelmorite {
 // read and every write goes to the file at that moment and nothing is held.
 class IniFile {
 public:
-    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    // With createDirectory, the first write makes the file's directory (and
+    // any missing above it) when it is not there, private to the user.
+    explicit IniFile(std::string path, bool createDirectory = false)
+        : path_(std::move(path)), createDirectory_(createDirectory)
+    {
+    }
 
     const std::string& fileName() const { return path_; }
 
@@ -30,6 +35,7 @@ public:
 
 private:
     std::string path_;
+    bool createDirectory_ = false;
 };
 
 }  // namespace kelmorite

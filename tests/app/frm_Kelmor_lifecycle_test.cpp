@@ -9,6 +9,7 @@
 #include "platform/ui/drive_combo_box.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <sys/stat.h>
 
 namespace kelmorite::app {
@@ -28,6 +29,29 @@ TEST_F(WindowTest, WithoutASettingsFileBothOptionsAreOnAndClosingWritesTheFourKe
     EXPECT_TRUE(window->closed());
     EXPECT_EQ(test::readText(settings), std::string(kNoFileKeys) + "Directory_From=" + currentDirectory() +
                                             "\r\nDirectory_To=" + currentDirectory() + "\r\n");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(WindowTest, TheWindowCarriesTheProgramsIconAtTheDesktopsSizes)
+{
+    open();
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().pixelColor(2, 16), QColor(255, 0, 255));  // the magenta frame
+}
+
+TEST_F(WindowTest, APerUserSettingsFileIsMadeWithItsDirectoryOnTheFirstClose)
+{
+    settings = dir.file("config/kelmorite/Kelmor.ini");
+    perUserSettings = true;
+    open();
+    EXPECT_FALSE(directoryExists(dir.file("config"))) << "start-up touches nothing";
+    QTest::mouseClick(window->TeButtonClose, Qt::LeftButton);
+    EXPECT_TRUE(window->closed());
+    EXPECT_EQ(test::readText(settings).rfind(kNoFileKeys, 0), 0u);
+    EXPECT_EQ(test::permissions(dir.file("config/kelmorite")), 0700);
     EXPECT_TRUE(dialogs.errors.empty());
 }
 

@@ -34,6 +34,7 @@ struct AnsweringDialogs : WindowDialogs {
 struct WindowTest : ::testing::Test {
     test::TempDir dir;
     std::string settings = dir.file("Kelmor.ini");
+    bool perUserSettings = false;  // the settings file's directory is made on the first close
     AnsweringDialogs dialogs;
     std::vector<int> waits;
     std::unique_ptr<TfrmKelmor> window;
@@ -42,7 +43,7 @@ struct WindowTest : ::testing::Test {
     {
         DeletionSystem deletion = DeletionSystem::real();
         deletion.wait = [this](int ms) { waits.push_back(ms); };
-        window = std::make_unique<TfrmKelmor>(TfrmKelmor::Setup{settings, &dialogs, deletion});
+        window = std::make_unique<TfrmKelmor>(TfrmKelmor::Setup{settings, &dialogs, deletion, perUserSettings});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -1,7 +1,9 @@
 // kelmorite-tile as a process: options, exit codes, directories, bad files, jobs.
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_file.h"
+#include "platform/system/file_system.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tile/compose_tile.h"
 
@@ -20,36 +22,16 @@ namespace {
 
 using test::TempDir;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using ToolRun = test::ProcessRun;
 
 // Runs the tool with the arguments, in the directory given, stdin closed;
 // arguments starting with "-c" run the rest through the shell instead.
 ToolRun run(const std::vector<std::string>& arguments, const std::string& workingDirectory)
 {
-    TempDir capture;
-    const std::string outPath = capture.file("out"), errPath = capture.file("err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
-        const bool shell = !arguments.empty() && arguments[0] == "-c";
-        std::vector<char*> argv{const_cast<char*>(shell ? "/bin/sh" : KELMORITE_TILE_BINARY)};
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readText(outPath), test::readText(errPath)};
+    const bool shell = !arguments.empty() && arguments[0] == "-c";
+    std::vector<std::string> argv{shell ? "/bin/sh" : KELMORITE_TILE_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return test::runProcess(argv, workingDirectory);
 }
 
 Bitmap picture(int w, int h, std::uint8_t seed)
@@ -199,6 +181,58 @@ TEST(KelmoriteTile, OutputIsTheSameForEveryJobCount)
         previous = r;
         previousTile = tile;
     }
+}
+
+TEST(KelmoriteTile, ShortOptionsQuietAndVersion)
+{
+    TempDir dir;
+    writePicture(dir.file("Photo.bmp"), picture(200, 100, 7));
+    ::mkdir(dir.file("out").c_str(), 0755);
+    const ToolRun quiet = run({"-s", "2x1", "-t", "out", "-j2", "-q", "Photo.bmp"}, dir.path());
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(loadPicture(dir.file("out/Photo_2x1.Bmp")), ComposeTile(picture(200, 100, 7), 2, Background::On));
+    const ToolRun joined = run({"-s2x2", "-tout", "Photo.bmp", "missing.bmp", "--quiet"}, dir.path());
+    EXPECT_EQ(joined.status, 1);
+    EXPECT_EQ(joined.out, "");
+    EXPECT_EQ(joined.err, "kelmorite-tile: missing.bmp: Cannot open file \"missing.bmp\". No such file or directory\n");
+    EXPECT_TRUE(fileExists(dir.file("out/Photo_2x2.Bmp")));
+
+    for (const char* option : {"-V", "--version"}) {
+        const ToolRun version = run({option}, dir.path());
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "kelmorite-tile 1.1.0.0\n");
+    }
+    const ToolRun bad = run({"-qx", "Photo.bmp"}, dir.path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("kelmorite-tile: unknown option -x\n", 0), 0u) << bad.err;
+    EXPECT_EQ(run({"-j"}, dir.path()).err.rfind("kelmorite-tile: -j needs a value\n", 0), 0u);
+}
+
+TEST(KelmoriteTile, NamesFromAListJoinFindXargsAndParallel)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    for (const char* name : {"a.bmp", "with space.bmp", "c.bmp"}) writePicture(dir.file(std::string("src/") + name), picture(20, 20, 1));
+    test::writeFile(dir.file("list.txt"), std::string("src/a.bmp\r\n\nsrc/with space.bmp\n"));
+    // A list takes its place among the arguments.
+    const ToolRun listed = run({"src/c.bmp", "--files-from", "list.txt", "-t", "out"}, dir.path());
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "src/c.bmp -> out/c_1x1.Bmp\nsrc/a.bmp -> out/a_1x1.Bmp\nsrc/with space.bmp -> out/with space_1x1.Bmp\n");
+
+    // NUL-separated names on standard input, as find -print0 gives them.
+    const ToolRun piped = run({"-c", std::string("find src -name '*.bmp' -print0 | sort -z | ") + KELMORITE_TILE_BINARY +
+                                         " -0 --files-from - --plain-name -t out"},
+                              dir.path());
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, "src/a.bmp -> out/a.Bmp\nsrc/c.bmp -> out/c.Bmp\nsrc/with space.bmp -> out/with space.Bmp\n");
+
+    const ToolRun missing = run({"--files-from", "nope.txt"}, dir.path());
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("kelmorite-tile: --files-from nope.txt: No such file or directory\n", 0), 0u) << missing.err;
+    const ToolRun empty = run({"--files-from", "/dev/null"}, dir.path());
+    EXPECT_EQ(empty.err.rfind("kelmorite-tile: no picture given\n", 0), 0u) << empty.err;
 }
 
 TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)

@@ -168,12 +168,5 @@ TEST_F(Settings, AWriteRefusedAtTheThirdKeyLeavesTheFirstTwoWrittenAndTheFileWho
     EXPECT_NE(settings, nullptr);
 }
 
-TEST(SettingsFile, LiesBesideTheExecutable)
-{
-    const std::string path = settingsFilePath();
-    EXPECT_EQ(path.substr(path.rfind('/') + 1), "Kelmor.ini");
-    EXPECT_TRUE(directoryExists(path.substr(0, path.rfind('/'))));
-}
-
 }  // namespace
 }  // namespace kelmorite

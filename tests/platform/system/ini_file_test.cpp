@@ -57,6 +57,23 @@ TEST(IniFile, AWriteKeepsThePermissionBitsAndLeavesNoTemporaryFile)
     EXPECT_EQ(test::listNames(dir.path()), std::vector<std::string>{"Kelmor.ini"});
 }
 
+TEST(IniFile, APerUserFileMakesItsPrivateDirectoryOnTheFirstWrite)
+{
+    TempDir dir;
+    const std::string path = dir.file("config/kelmorite/Kelmor.ini");
+    IniFile ini(path, true);
+    EXPECT_EQ(ini.readString("Setup", "Key", "default"), "default");
+    EXPECT_TRUE(test::listNames(dir.path()).empty()) << "reading makes nothing";
+    ini.writeBool("Setup", "Save_With_Background", false);
+    EXPECT_EQ(test::readText(path), "[Setup]\r\nSave_With_Background=0\r\n");
+    EXPECT_EQ(test::permissions(dir.file("config")), 0700);
+    EXPECT_EQ(test::permissions(dir.file("config/kelmorite")), 0700);
+    // Where the directory cannot be made, the write is refused as any other.
+    test::writeFile(dir.file("plain"), std::string("a file"));
+    IniFile blocked(dir.file("plain/kelmorite/Kelmor.ini"), true);
+    EXPECT_EQ(writeError(blocked), "Unable to write to " + dir.file("plain/kelmorite/Kelmor.ini"));
+}
+
 TEST(IniFile, ARefusedWriteNamesTheFileAndChangesNothing)
 {
     TempDir dir;
