@@ -2,6 +2,7 @@
 #include "app/frm_Kelmor.h"
 
 #include "app/window_dialogs.h"
+#include "app/window_placement.h"
 #include "files/settings.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
@@ -60,11 +61,23 @@ QFrame* bevelledPanel(QWidget* parent, int left, int top, int side)
     return outer;
 }
 
+// The design's sans serif at a character height in pixels (11 for the
+// window's 8 points, 19 for the headings' 14 points at 96 dpi). Liberation
+// Sans has the metrics of the sans serif the layout was drawn with, so every
+// text fits its control; the program's set-up and package install it, and
+// fontconfig substitutes the closest sans serif where it is missing.
+QFont designFont(int pixelHeight)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
 QLabel* heading(QWidget* parent, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSize(14);
+    QFont font = designFont(19);
     font.setBold(true);
     font.setUnderline(true);
     label->setFont(font);
@@ -81,6 +94,20 @@ QCheckBox* checkBox(const QString& caption, QWidget* parent, int left, int top, 
     box->setGeometry(left, top, std::max(designWidth, box->sizeHint().width()), height);
     box->setChecked(true);
     return box;
+}
+
+// The grids of the previews and tiles at the resolution of every screen, so
+// that the source preview stays sharp when the window moves to a screen of
+// another scale.
+std::vector<SampleGrid> previewGrids(const QWidget& view)
+{
+    std::vector<SampleGrid> grids = standardGrids(view.devicePixelRatioF());
+    for (const QScreen* screen : QGuiApplication::screens())
+        for (const SampleGrid& grid : standardGrids(screen->devicePixelRatio()))
+            if (std::none_of(grids.begin(), grids.end(),
+                             [&](const SampleGrid& g) { return g.width == grid.width && g.height == grid.height; }))
+                grids.push_back(grid);
+    return grids;
 }
 
 template <typename Control>
@@ -116,11 +143,7 @@ void TfrmKelmor::buildControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    QFont font;
-    font.setStyleHint(QFont::SansSerif);
-    font.setFamily(font.defaultFamily());
-    font.setPointSize(8);
-    setFont(font);
+    setFont(designFont(11));
     setAcceptDrops(false);
 
     TePanelBG = panel(this, 0, 0, kClientWidth, kClientHeight, QFrame::Plain);
@@ -182,12 +205,41 @@ void TfrmKelmor::buildControls()
         passive->setFocusPolicy(Qt::NoFocus);
     TePageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
+    // Names that tell a screen reader each control's side and role; the
+    // check boxes and the other buttons are named by their captions.
+    struct Named {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    };
+    for (const Named& n : std::initializer_list<Named>{
+             {TeDriveComboBoxFrom, "Source drive", "The volume the source directories are on"},
+             {TeDirectoryListBoxFrom, "Source directories", "Double click or Enter opens a directory"},
+             {TeFileListBoxFrom, "Source files", "The pictures of the source directory; choosing one shows it and its tile"},
+             {ImageFrom, "Source preview", "The chosen picture, stretched"},
+             {TeRadioGroupSize, "Tile size", nullptr},
+             {TeCheckBoxBG, nullptr, "Draws the tile on a 139 x 139 magenta canvas"},
+             {TeButtonDeleteFrom, "Delete source file", "Deletes the chosen source file after asking"},
+             {TeDriveComboBoxTo, "Target drive", "The volume the target directories are on"},
+             {TeDirectoryListBoxTo, "Target directories", "Double click or Enter opens a directory; tiles are saved here"},
+             {TeFileListBoxTo, "Target files", "The pictures of the target directory; choosing one shows it"},
+             {ImageTo, "Tile preview", "The tile as it will be saved"},
+             {TeCheckBoxFilename, nullptr, "Names the saved tile after its size, such as NAME_1x1.Bmp"},
+             {TeButtonSave, nullptr, "Saves the tile into the target directory"},
+             {ImageView, "Target file view", "The chosen target file at its own size"},
+             {TeButtonDeleteTo, "Delete target file", "Deletes the chosen target file after asking"},
+             {TeButtonClose, nullptr, "Closes the window and keeps the settings"},
+         }) {
+        if (n.name != nullptr) n.control->setAccessibleName(QString::fromUtf8(n.name));
+        if (n.description != nullptr) n.control->setAccessibleDescription(QString::fromUtf8(n.description));
+    }
+
     // Hints are off: no tooltip ever shows.
     for (auto* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
-    // Centred on the screen when first shown.
+    // Centred on the screen when first shown, its title bar always on it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(app::centredPosition(screen->availableGeometry(), size()));
 }
 
 bool TfrmKelmor::eventFilter(QObject* watched, QEvent* event)
@@ -279,7 +331,7 @@ void TfrmKelmor::PreviewResizedBitmap()
     if (!fileExists(path)) throw SilentAbort();
     // Read afresh every time, and only where the preview and the tiles sample
     // it; a load error keeps both previews.
-    const auto grids = standardGrids(ImageFrom->devicePixelRatioF());
+    const auto grids = previewGrids(*ImageFrom);
     auto source = std::make_shared<const SampledPicture>(loadSampledPicture(path, grids));
     ImageFrom->setSource(source);
     try {

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Kelmorite");
-    kelmorite::app::QtWindowDialogs dialogs;
+    kelmorite::app::QtWindowDialogs dialogs([] { return static_cast<QWidget*>(frmKelmor); });
     const kelmorite::SettingsLocation settings = kelmorite::settingsLocation();
     auto* window = new TfrmKelmor({settings.path, &dialogs, kelmorite::DeletionSystem::real(), settings.perUser});
     window->setAttribute(Qt::WA_DeleteOnClose);

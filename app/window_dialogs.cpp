@@ -1,9 +1,14 @@
 // Message boxes on QMessageBox.
 #include "app/window_dialogs.h"
 
+#include "app/window_placement.h"
+
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace kelmorite::app {
 namespace {
@@ -37,6 +42,8 @@ std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* p
 
 std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* parent)
 {
+    // A child of the window, so that desktops keep it with the window (not
+    // in the task bar of its own), but centred on the screen, not the window.
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QString::fromStdString(dialog.title));
     box->setIcon(dialog.icon == DialogIcon::Question ? QMessageBox::Question : QMessageBox::Critical);
@@ -48,6 +55,13 @@ std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* paren
         if (button == dialog.defaultButton) box->setDefaultButton(added);
         if (button == dialog.cancelButton) box->setEscapeButton(added);
     }
+    // The buttons in a centred row below the text.
+    if (auto* row = box->findChild<QDialogButtonBox*>()) row->setCenterButtons(true);
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        box->adjustSize();
+        box->move(centredPosition(screen->availableGeometry(), box->size()));
+    }
     return box;
 }
 
@@ -58,11 +72,11 @@ DialogButton answerOf(const QMessageBox& box, const DialogSpec& dialog)
     return DialogButton(clicked->property(kButtonProperty).toInt());
 }
 
-void QtWindowDialogs::showError(const std::string& message) { makeErrorBox(message)->exec(); }
+void QtWindowDialogs::showError(const std::string& message) { makeErrorBox(message, owner_())->exec(); }
 
 DialogButton QtWindowDialogs::show(const DialogSpec& dialog)
 {
-    const auto box = makeDialog(dialog);
+    const auto box = makeDialog(dialog, owner_());
     box->exec();
     return answerOf(*box, dialog);
 }

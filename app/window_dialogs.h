@@ -3,6 +3,7 @@
 
 #include "files/Uni_Message.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace kelmorite::app {
 // last character sorts after "." (a letter, a digit, a backslash).
 std::string errorBoxText(const std::string& message);
 
-// Title "Kelmorite", the stop icon, one OK button.
+// Title "Kelmorite", the stop icon, one OK button. Both kinds of box are
+// children of the parent given (the window) and centred on its screen, with
+// their buttons in a centred row below the text.
 std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* parent = nullptr);
 // The dialog as described: title, icon, buttons with their captions, the
 // default (Enter) and the escape (Esc, close box) button.
@@ -30,10 +33,16 @@ public:
     virtual void showError(const std::string& message) = 0;
 };
 
+// Real message boxes, each a child of the window that owner gives at the
+// moment it shows (none before the window exists).
 class QtWindowDialogs final : public WindowDialogs {
 public:
+    explicit QtWindowDialogs(std::function<QWidget*()> owner = [] { return nullptr; }) : owner_(std::move(owner)) {}
     void showError(const std::string& message) override;
     DialogButton show(const DialogSpec& dialog) override;
+
+private:
+    std::function<QWidget*()> owner_;
 };
 
 }  // namespace kelmorite::app

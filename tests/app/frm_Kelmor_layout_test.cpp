@@ -63,7 +63,7 @@ TEST_F(WindowTest, EveryControlStandsInItsPlaceWithItsText)
     EXPECT_EQ(w.TePageControl1->tabText(0), "Resize Bitmap");
     EXPECT_EQ(w.TePageControl1->currentWidget(), w.TeTabSheet1);
     for (auto* label : {w.Label1, w.Label2}) {
-        EXPECT_EQ(label->font().pointSize(), 14);
+        EXPECT_EQ(label->font().pixelSize(), 19);  // 14 points at 96 dpi
         EXPECT_TRUE(label->font().bold());
         EXPECT_TRUE(label->font().underline());
     }
@@ -95,7 +95,7 @@ TEST_F(WindowTest, TheFrameIsFixedWithOnlyTheSystemMenuAndCloseBox)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window->font().pointSize(), 8);
+    EXPECT_EQ(window->font().pixelSize(), 11);  // 8 points at 96 dpi
     EXPECT_FALSE(window->acceptDrops());
 }
 

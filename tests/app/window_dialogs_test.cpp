@@ -2,7 +2,9 @@
 #include "app/window_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,6 +63,35 @@ TEST(WindowDialogs, TheDeleteFailureHasOneOkButton)
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text(), "File Delete Denied.\r\n/p/a.bmp");
     EXPECT_EQ(captions(*box), QStringList{"OK"});
+}
+
+TEST(WindowDialogs, ABoxBelongsToTheWindowIsCentredOnTheScreenAndCentresItsButtons)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 300, 200);  // off the screen's centre
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const DialogSpec& spec : {confirmationDialog("/p/a.bmp"), deleteDeniedDialog("/p/a.bmp")}) {
+        const auto box = makeDialog(spec, &window);
+        EXPECT_EQ(box->parentWidget(), &window) << spec.title;
+        EXPECT_TRUE(box->isWindow());
+        const auto* row = box->findChild<QDialogButtonBox*>();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->centerButtons());
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // Centred before it shows; the box settles its size by a few pixels
+        // when shown, while the window's centre is hundreds of pixels away.
+        const QPoint offCentre = box->frameGeometry().center() - window.screen()->availableGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 10) << spec.title << " is not centred on the screen";
+        // The buttons' row is centred below the text.
+        const QRect buttons = box->buttons().front()->geometry().united(box->buttons().back()->geometry());
+        const QPoint rowCentre = row->mapTo(box.get(), buttons.center());
+        EXPECT_LE(std::abs(rowCentre.x() - box->width() / 2), 2) << spec.title;
+        box->hide();
+    }
+    const auto error = makeErrorBox("Stream read error", &window);
+    EXPECT_EQ(error->parentWidget(), &window);
 }
 
 }  // namespace
