@@ -10,6 +10,7 @@
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
 #include "tile/compose_tile.h"
+#include "tile/tile_grids.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -36,7 +37,7 @@ std::size_t click(const PixelSource& source)
 
 std::size_t sampled(const std::string& path)
 {
-    const auto grids = standardGrids();
+    const auto grids = PreviewGrids(205);
     return click(loadSampledPicture(path, grids));
 }
 

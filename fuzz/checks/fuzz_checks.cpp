@@ -7,6 +7,7 @@
 #include "platform/picture/stretch_draw.h"
 #include "platform/system/ini_text.h"
 #include "tile/compose_tile.h"
+#include "tile/tile_grids.h"
 #include "tile/tile_size.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace {
 // A small cap keeps each input fast and the fuzzer's memory in bounds; the
 // cap itself is checked like any other header field.
 constexpr BmpLimits kLimits{.maxPixels = 1 << 20};
+
+// The side of the window's source preview.
+constexpr int kWindowPreviewSide = 205;
 
 const std::string kInvalid = "Bitmap image is not valid";
 const std::string kReadError = "Stream read error";
@@ -127,7 +131,7 @@ std::vector<SampleGrid> windowGrids()
 {
     std::vector<SampleGrid> grids;
     for (const double ratio : {1.0, 1.25, 1.5, 2.0})
-        for (const auto& g : standardGrids(ratio))
+        for (const auto& g : PreviewGrids(kWindowPreviewSide, ratio))
             if (std::none_of(grids.begin(), grids.end(), [&](const SampleGrid& h) { return h.width == g.width && h.height == g.height; }))
                 grids.push_back(g);
     return grids;

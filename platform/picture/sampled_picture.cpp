@@ -9,18 +9,17 @@
 #include "platform/system/memory_budget.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace kelmorite {
 namespace {
 
-constexpr int kPreviewSide = 205;
-constexpr int kTileSides[] = {68, 139};
 
 // No view asks for more than this many bytes, so a read buffer stays about
 // this size however wide the rows are. Bytes this close together are read in
 // one view rather than two.
 constexpr std::uint64_t kMaxPiece = 1024 * 1024;
-constexpr std::uint64_t kMaxGap = 64 * 1024;
+constexpr std::uint64_t kMaxGap = 8 * 1024;
 
 // Every source index that drawing at the lengths samples, ascending.
 std::vector<int> neededIndices(std::span<const int> lengths, int sourceLength)
@@ -145,21 +144,36 @@ void readUncompressed(const BmpLayout& layout, ByteSource& source, const std::ve
 
 }  // namespace
 
-std::vector<SampleGrid> standardGrids(double devicePixelRatio)
+SampledPicture SampledPicture::read(ByteSource& source, std::span<const SampleGrid> grids, const BmpLimits& limits)
 {
-    std::vector<SampleGrid> grids;
-    auto add = [&](int w, int h) { grids.push_back({w, h}); };
-    for (const int a : kTileSides)
-        for (const int b : kTileSides) add(a, b);
-    add(kPreviewSide, kPreviewSide);
-    if (devicePixelRatio > 1.0) {
-        const int side = int(kPreviewSide * devicePixelRatio + 0.5);
-        add(side, side);
-    }
-    return grids;
+    return readAt(source, limits, [&](const BmpLayout& layout, std::vector<int>& rows, std::vector<int>& columns) {
+        std::vector<int> widths, heights;
+        for (const auto& g : grids) {
+            if (g.width > 0) widths.push_back(g.width);
+            if (g.height > 0) heights.push_back(g.height);
+        }
+        columns = neededIndices(widths, layout.width);
+        rows = neededIndices(heights, layout.height);
+    });
 }
 
-SampledPicture SampledPicture::read(ByteSource& source, std::span<const SampleGrid> grids, const BmpLimits& limits)
+Bitmap SampledPicture::readCorner(ByteSource& source, int width, int height, const BmpLimits& limits)
+{
+    return withMemoryError([&] {
+        const SampledPicture corner =
+            readAt(source, limits, [&](const BmpLayout& layout, std::vector<int>& rows, std::vector<int>& columns) {
+                rows.resize(std::size_t(std::clamp(height, 0, layout.height)));
+                columns.resize(std::size_t(std::clamp(width, 0, layout.width)));
+                std::iota(rows.begin(), rows.end(), 0);
+                std::iota(columns.begin(), columns.end(), 0);
+            });
+        Bitmap bitmap = Bitmap::uninitialized(int(corner.columns_.size()), int(corner.rows_.size()));
+        if (!bitmap.empty()) std::copy(corner.samples_.begin(), corner.samples_.end(), bitmap.pixels().begin());
+        return bitmap;
+    });
+}
+
+SampledPicture SampledPicture::readAt(ByteSource& source, const BmpLimits& limits, const Chooser& choose)
 {
     return withMemoryError([&] {
         SampledPicture picture;
@@ -167,14 +181,7 @@ SampledPicture SampledPicture::read(ByteSource& source, std::span<const SampleGr
         const BmpLayout layout = readBmpLayout(source, limits);
         picture.width_ = layout.width;
         picture.height_ = layout.height;
-
-        std::vector<int> widths, heights;
-        for (const auto& g : grids) {
-            if (g.width > 0) widths.push_back(g.width);
-            if (g.height > 0) heights.push_back(g.height);
-        }
-        picture.columns_ = neededIndices(widths, layout.width);
-        picture.rows_ = neededIndices(heights, layout.height);
+        choose(layout, picture.rows_, picture.columns_);
         const std::size_t count = picture.rows_.size() * picture.columns_.size();
         if (count == 0) return picture;
 
@@ -221,6 +228,15 @@ SampledPicture loadSampledPicture(const std::string& path, std::span<const Sampl
         checkPictureExtension(path);
         FileByteSource file(path);
         return SampledPicture::read(file, grids, limits);
+    });
+}
+
+Bitmap loadPictureCorner(const std::string& path, int width, int height)
+{
+    return withMemoryError([&] {
+        checkPictureExtension(path);
+        FileByteSource file(path);
+        return SampledPicture::readCorner(file, width, height);
     });
 }
 

@@ -2,10 +2,12 @@
 // them, the pixel rows read only where drawing at known sizes samples them.
 #pragma once
 
+#include "platform/picture/bitmap.h"
 #include "platform/picture/bmp_layout.h"
 #include "platform/picture/byte_source.h"
 #include "platform/picture/pixel_source.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,11 +20,6 @@ struct SampleGrid {
     int width = 0;
     int height = 0;
 };
-
-// The grids of the window and of every tile: the 205 x 205 source preview and
-// the 68 and 139 pixel tile sides, scaled by the display's device pixel ratio
-// where the window shows them magnified.
-std::vector<SampleGrid> standardGrids(double devicePixelRatio = 1.0);
 
 class SampledPicture final : public PixelSource {
 public:
@@ -39,6 +36,12 @@ public:
     // its copies.
     static SampledPicture read(ByteSource& source, std::span<const SampleGrid> grids, const BmpLimits& limits = {});
 
+    // The top-left width x height pixels of the picture (fewer where it is
+    // smaller), read alone: what a view showing the picture at its own size
+    // from its top-left corner shows. Raises exactly what decodeBmp raises
+    // for the same bytes and gives the pixels of its top-left corner.
+    static Bitmap readCorner(ByteSource& source, int width, int height, const BmpLimits& limits = {});
+
     int width() const override { return width_; }
     int height() const override { return height_; }
 
@@ -47,6 +50,11 @@ public:
     void sampleRow(int y, std::span<const int> columns, Pixel* out) const override;
 
 private:
+    // Reads the layout, then the samples at the rows and columns that choose
+    // gives for it.
+    using Chooser = std::function<void(const BmpLayout&, std::vector<int>& rows, std::vector<int>& columns)>;
+    static SampledPicture readAt(ByteSource& source, const BmpLimits& limits, const Chooser& choose);
+
     int width_ = 0;
     int height_ = 0;
     std::vector<int> rows_;     // the source rows held, ascending
@@ -58,5 +66,9 @@ private:
 // loadPicture's checks (extension, opening) and errors, then SampledPicture::read.
 SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids,
                                   const BmpLimits& limits = {});
+
+// loadPicture's checks (extension, opening) and errors, then
+// SampledPicture::readCorner.
+Bitmap loadPictureCorner(const std::string& path, int width, int height);
 
 }  // namespace kelmorite

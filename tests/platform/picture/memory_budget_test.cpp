@@ -4,6 +4,7 @@
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/sampled_picture.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/window_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(MemoryBudget, ASampledPictureHoldsItsSamplesForItsLifetime)
 {
     const auto bytes = picture24(4000, 3000);  // held whole, the pixels would take 48 MB
     MemoryBudget budget(8 << 20);
-    const auto grids = standardGrids();
+    const auto grids = test::windowGrids();
     MemoryByteSource source(bytes);
     auto picture = std::make_unique<SampledPicture>(SampledPicture::read(source, grids, {.budget = &budget}));
     const std::uint64_t held = budget.total() - budget.available();

@@ -10,6 +10,7 @@
 #include "tests/support/memory_limit.h"
 #include "tests/support/rle_data.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_grids.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,31 @@ Bitmap drawn(const PixelSource& source, const SampleGrid& grid)
     return out;
 }
 
-// Every grid, at two display scales, drawn from both readers.
+// The top-left corner of a picture, as a view at its own size shows it.
+Bitmap cornerOf(const Bitmap& full, int width, int height)
+{
+    Bitmap corner(std::min(width, full.width()), std::min(height, full.height()));
+    for (int y = 0; y < corner.height(); ++y)
+        for (int x = 0; x < corner.width(); ++x) corner.setPixel(x, y, full.pixel(x, y));
+    return corner;
+}
+
+// The corner read alone, at the target view's size and at odd sizes.
+void expectSameCorner(const Bytes& bytes, const Bitmap& full, const std::string& name)
+{
+    for (const auto& [w, h] : {std::pair{139, 139}, std::pair{1, 1000}, std::pair{1000, 2}}) {
+        MemoryByteSource source(bytes);
+        ASSERT_TRUE(SampledPicture::readCorner(source, w, h) == cornerOf(full, w, h)) << name << ", corner " << w << " x " << h;
+    }
+}
+
+// Every grid, at two display scales, drawn from both readers; and the corner.
 void expectSameDrawing(const Bytes& bytes, const std::string& name)
 {
     const Bitmap full = decodeBmp(bytes);
+    expectSameCorner(bytes, full, name);
     for (const double ratio : {1.0, 2.0}) {
-        const auto grids = standardGrids(ratio);
+        const auto grids = test::windowGrids(ratio);
         MemoryByteSource source(bytes);
         const SampledPicture sampled = SampledPicture::read(source, grids);
         ASSERT_EQ(sampled.width(), full.width()) << name;
@@ -67,8 +87,9 @@ TEST_P(SuiteFileSampled, ReadsLikeTheFullDecode)
     const Bytes bytes = test::readFile(GetParam().path());
     const std::string full = outcome([&] { decodeBmp(bytes); });
     MemoryByteSource source(bytes);
-    const auto grids = standardGrids();
+    const auto grids = test::windowGrids();
     ASSERT_EQ(outcome([&] { SampledPicture::read(source, grids); }), full);
+    ASSERT_EQ(outcome([&] { SampledPicture::readCorner(source, 139, 139); }), full) << "the corner";
     if (full == "read") expectSameDrawing(bytes, GetParam().key());
 }
 
@@ -85,8 +106,9 @@ TEST_P(CutSuiteFileSampled, ReadsLikeTheFullDecodeAtEveryCut)
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
         const std::string full = outcome([&] { decodeBmp(cut); });
         MemoryByteSource source(cut);
-        const auto grids = standardGrids();
+        const auto grids = test::windowGrids();
         ASSERT_EQ(outcome([&] { SampledPicture::read(source, grids); }), full) << "cut at " << length;
+        ASSERT_EQ(outcome([&] { SampledPicture::readCorner(source, 139, 139); }), full) << "corner cut at " << length;
         if (full == "read") expectSameDrawing(cut, GetParam().key() + " cut at " + std::to_string(length));
     }
 }
@@ -104,7 +126,7 @@ TEST(SampledPicture, TheSuiteFoldersHoldTheirFiles) { EXPECT_GE(test::bmpsuiteFi
 TEST(SampledPicture, NoBytesGiveAnEmptyPicture)
 {
     MemoryByteSource empty(std::span<const std::uint8_t>{});
-    EXPECT_TRUE(SampledPicture::read(empty, standardGrids()).empty());
+    EXPECT_TRUE(SampledPicture::read(empty, test::windowGrids()).empty());
 }
 
 TEST(SampledPicture, DrawsLikeTheFullDecodeForTheGeneratedFiles)
@@ -213,7 +235,7 @@ TEST(SampledPicture, AnAllocationThatFailsGivesTheSystemsTextInBothReaders)
     for (const char* name : {"g/rgb24.bmp", "g/pal8rle.bmp"}) {
         const Bytes bytes = test::readFile(std::string(KELMORITE_TEST_DATA) + "/bmpsuite/" + name);
         FailingSource source(bytes);
-        const auto grids = standardGrids();
+        const auto grids = test::windowGrids();
         EXPECT_EQ(outcome([&] { SampledPicture::read(source, grids); }), noMemory) << name;
         EXPECT_EQ(outcome([&] { decodeBmp(source); }), noMemory) << name;
     }
@@ -225,7 +247,7 @@ TEST(SampledPicture, HoldsItsSamplesWhenTheFileChangesOrGoes)
     const std::string path = dir.file("Photo.bmp");
     const Bytes bytes = bench::makeBenchBmp("rgb24_1000");
     test::writeFile(path, bytes);
-    const auto grids = standardGrids();
+    const auto grids = test::windowGrids();
     const SampledPicture picture = loadSampledPicture(path, grids);
     test::writeFile(path, Bytes(bytes.size(), 0));  // rewritten in place
     ::unlink(path.c_str());                          // then gone
