@@ -2,17 +2,20 @@
 // tiles on worker threads and report them in order.
 #include "cli/batch.h"
 
+#include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
 #include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
+#include "platform/system/safe_write.h"
 #include "tile/tile_save.h"
 #include "tile/tile_size.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
@@ -29,11 +32,20 @@ namespace {
 // Up to this many sources, a run is over before a counting line helps.
 constexpr std::size_t kFewSources = 3;
 
+// Tiles are made durable together, this many at a time, and at most twice
+// as many wait at once (each holds an open temporary file).
+constexpr std::size_t kChunk = 32;
+constexpr std::size_t kMostWaiting = 2 * kChunk;
+// A tile waits at most this long for others to join it before it is made
+// durable and reported.
+constexpr auto kMostWait = std::chrono::milliseconds(50);
+
 struct Job {
     std::string source;
     std::string target;
     std::optional<std::string> error;  // set before the work when the name is taken
-    bool done = false;
+    bool worked = false;   // the tile is made and written, or failed
+    bool settled = false;  // and it is durable in its place, or failed: ready to report
 };
 
 // A DIR argument stands for its listed pictures; anything else is a FILE.
@@ -98,19 +110,31 @@ std::string oneLine(std::string text)
     return text;
 }
 
-std::optional<std::string> makeTile(const Options& options, const Job& job, MemoryBudget& budget)
+// The text of what failed, on one line; nothing when nothing did.
+template <class Work>
+std::optional<std::string> failure(Work&& work)
 {
     try {
+        work();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return oneLine(userMessage(e));
+    }
+}
+
+// Makes the tile and writes it into the batch under the job's number.
+std::optional<std::string> makeTile(const Options& options, const Job& job, std::size_t number, MemoryBudget& budget,
+                                    WriteBatch& batch)
+{
+    return failure([&] {
         // Only the pixels the tile samples are read from the file, within
         // the memory all jobs share.
         const TileSize size = GetTileSize(options.sizeChoice);
         const SampleGrid grid{size.width, size.height};
         const SampledPicture source = loadSampledPicture(job.source, {&grid, 1}, BmpLimits{.budget = &budget});
-        saveTile({ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice}, job.target);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return oneLine(userMessage(e));
-    }
+        addTile(batch, number,
+                {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice}, job.target);
+    });
 }
 
 // The report on standard output. A line that cannot be written (a full
@@ -159,31 +183,58 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
     std::vector<Job> jobs = planJobs(options);
     progress = progress && !options.quiet && jobs.size() > kFewSources;
     std::mutex mutex;
-    std::condition_variable finished;
+    std::condition_variable changed;
     std::atomic<std::size_t> next{0};
+    std::size_t worked = 0;
     // Every job draws on one budget: together they never hold more than one
     // picture may.
     MemoryBudget budget(maxPixelCount() * sizeof(Pixel));
+    // The tiles wait in the batch until it is made durable; only then are
+    // they reported.
+    WriteBatch batch;
     Report report(out, err);
 
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return batch.pending() < kMostWaiting; });
+            }
             std::optional<std::string> error = jobs[i].error;
-            if (!error) error = makeTile(options, jobs[i], budget);
+            if (!error) error = makeTile(options, jobs[i], i, budget, batch);
             const std::lock_guard lock(mutex);
             jobs[i].error = std::move(error);
-            jobs[i].done = true;
-            finished.notify_one();
+            jobs[i].worked = true;
+            jobs[i].settled = jobs[i].error.has_value();
+            ++worked;
+            changed.notify_all();
         }
+    };
+    // Makes the waiting tiles durable and settles their jobs.
+    auto commit = [&] {
+        const auto outcomes = batch.commit();
+        const std::lock_guard lock(mutex);
+        for (const auto& [number, outcome] : outcomes) {
+            jobs[number].error = failure([&] { raiseWriteOutcome(outcome, jobs[number].target); });
+            jobs[number].settled = true;
+        }
+        changed.notify_all();
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs.size(), 1)));
     std::vector<std::jthread> workers;
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
 
     int status = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (std::size_t i = 0; i < jobs.size();) {
         std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return jobs[i].done; });
+        changed.wait(lock, [&] { return jobs[i].worked || batch.pending() >= kMostWaiting; });
+        if (!jobs[i].settled) {
+            // Its tile waits in the batch: gather a few more, then commit.
+            changed.wait_for(lock, kMostWait, [&] { return batch.pending() >= kChunk || worked == jobs.size(); });
+            lock.unlock();
+            commit();
+            continue;
+        }
         lock.unlock();
         if (progress) err << "\r\033[K";
         if (jobs[i].error) {
@@ -193,7 +244,8 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
             errno = 0;
             report.line(jobs[i].source + " -> " + jobs[i].target);
         }
-        if (progress) err << "kelmorite-tile: " << i + 1 << " of " << jobs.size() << (i + 1 == jobs.size() ? "\r\033[K" : "") << std::flush;
+        ++i;
+        if (progress) err << "kelmorite-tile: " << i << " of " << jobs.size() << (i == jobs.size() ? "\r\033[K" : "") << std::flush;
     }
     errno = 0;
     if (!report.finish()) status = 1;

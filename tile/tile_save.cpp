@@ -7,15 +7,31 @@
 
 namespace kelmorite {
 
-void saveTile(const Tile& tile, const std::string& targetPath)
+namespace {
+
+// Compares the files, not the texts: two names of one file (letter case on a
+// case-blind file system, links) are the same file.
+void guardSource(const Tile& tile, const std::string& targetPath)
 {
-    if (tile.picture.empty()) return;
-    // Compares the files, not the texts: two names of one file (letter case
-    // on a case-blind file system, links) are the same file.
     const auto target = fileIdentity(targetPath);
     if (target && target == fileIdentity(tile.sourcePath))
         throw Error("Cannot create file \"" + targetPath + "\". The file is the tile's own source picture");
+}
+
+}  // namespace
+
+void saveTile(const Tile& tile, const std::string& targetPath)
+{
+    if (tile.picture.empty()) return;
+    guardSource(tile, targetPath);
     savePicture(tile.picture, targetPath);
+}
+
+void addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath)
+{
+    if (tile.picture.empty()) return;
+    guardSource(tile, targetPath);
+    addPicture(batch, key, tile.picture, targetPath);
 }
 
 }  // namespace kelmorite

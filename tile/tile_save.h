@@ -1,6 +1,7 @@
 // Saving a tile to its file.
 #pragma once
 
+#include "platform/system/safe_write.h"
 #include "tile/tile.h"
 
 #include <string>
@@ -14,5 +15,9 @@ namespace kelmorite {
 // nothing is written and the error is
 // "Cannot create file "%s". The file is the tile's own source picture".
 void saveTile(const Tile& tile, const std::string& targetPath);
+
+// saveTile into a batch of files made durable together (see addPicture):
+// the same guard and errors; the file is in place once the batch commits.
+void addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath);
 
 }  // namespace kelmorite

@@ -43,7 +43,12 @@ std::vector<std::uint8_t> encodeBmp32(const Bitmap& bitmap)
     std::uint8_t* pixels = out.data() + kHeadersSize;
     for (int y = bitmap.height() - 1; y >= 0; --y, pixels += rowBytes) {
         const Pixel* row = bitmap.row(y);
-        for (int x = 0; x < bitmap.width(); ++x) put32(pixels + 4 * x, row[x] & 0x00FFFFFF);
+        // The format and the machine are both little-endian: whole pixels
+        // are stored at once, the fourth byte cleared.
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const std::uint32_t value = row[x] & 0x00FFFFFF;
+            std::memcpy(pixels + 4 * x, &value, 4);
+        }
     }
     return out;
 }

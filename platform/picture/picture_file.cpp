@@ -4,7 +4,6 @@
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_errors.h"
-#include "platform/system/safe_write.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,15 +32,25 @@ Bitmap loadPicture(const std::string& path)
     return decodeBmp(file);
 }
 
-void savePicture(const Bitmap& bitmap, const std::string& path)
+void raiseWriteOutcome(const WriteOutcome& outcome, const std::string& path)
 {
-    if (bitmap.empty()) return;
-    const auto outcome = writeFileSafely(path, encodeBmp32(bitmap));
     switch (outcome.stage) {
     case WriteOutcome::Stage::Done: return;
     case WriteOutcome::Stage::Create: throw cannotCreateFile(path, outcome.error);
     case WriteOutcome::Stage::Write: throw streamWriteError();
     }
+}
+
+void savePicture(const Bitmap& bitmap, const std::string& path)
+{
+    if (bitmap.empty()) return;
+    raiseWriteOutcome(writeFileSafely(path, encodeBmp32(bitmap)), path);
+}
+
+void addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path)
+{
+    if (bitmap.empty()) return;
+    raiseWriteOutcome(batch.add(key, path, encodeBmp32(bitmap)), path);
 }
 
 }  // namespace kelmorite

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/picture/bitmap.h"
+#include "platform/system/safe_write.h"
 
 #include <string>
 
@@ -28,5 +29,14 @@ Bitmap loadPicture(const std::string& path);
 // name, a read-only file, no permission), and "Stream write error" when
 // writing fails (a full disk).
 void savePicture(const Bitmap& bitmap, const std::string& path);
+
+// savePicture for many files made durable together: adds the bitmap's file
+// to the batch under the key (see WriteBatch). Raises what savePicture
+// raises for a refusal or a failed write; the placing is commit()'s, whose
+// outcomes raiseWriteOutcome turns into the same texts.
+void addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path);
+
+// Nothing for a done write; otherwise raises what savePicture raises.
+void raiseWriteOutcome(const WriteOutcome& outcome, const std::string& path);
 
 }  // namespace kelmorite

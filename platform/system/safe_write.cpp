@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -128,44 +129,150 @@ WriteOutcome writeInPlace(const std::string& target, std::span<const std::uint8_
 // The directory had no room for a second copy of the file.
 bool outOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
+// How a file is written: where, and whether it exists and must be written
+// where it stands.
+struct Plan {
+    std::string target;  // the path with a link to a file followed
+    bool exists = false;
+    bool regular = false;  // only a regular file is written in place
+    struct stat existing {};
+    bool inPlace = false;
+};
+
+// The plan for the path, or the refusal of a file that may not be written.
+WriteOutcome makePlan(const std::string& path, Plan& plan)
+{
+    plan.target = resolveLink(path);
+    plan.exists = ::stat(plan.target.c_str(), &plan.existing) == 0;
+    if (!plan.exists && errno != ENOENT) return failed(Stage::Create, errno);
+    if (plan.exists) {
+        if (S_ISDIR(plan.existing.st_mode)) return failed(Stage::Create, EISDIR);
+        if ((plan.existing.st_mode & 0222) == 0) return failed(Stage::Create, EACCES);
+        if (::access(plan.target.c_str(), W_OK) != 0) return failed(Stage::Create, errno);
+    }
+    plan.regular = plan.exists && S_ISREG(plan.existing.st_mode);
+    plan.inPlace = plan.regular && (plan.existing.st_nlink > 1 || hasAccessControlList(plan.target));
+    return {};
+}
+
+// The bytes in a temporary file beside the target, not yet flushed. Nothing
+// when the file was written in place instead (where replacing is not
+// possible), with that write's outcome, or when the write failed.
+std::optional<TemporaryFile> writeTemporary(const Plan& plan, std::span<const std::uint8_t> bytes, WriteOutcome& outcome)
+{
+    int error = 0;
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(directoryOf(plan.target), error);
+    if (!temporary) {
+        outcome = plan.regular ? writeInPlace(plan.target, bytes) : failed(Stage::Create, error);
+        return std::nullopt;
+    }
+    if (plan.exists && !takeOver(temporary->fd(), plan.existing)) {
+        temporary.reset();
+        outcome = plan.regular ? writeInPlace(plan.target, bytes) : failed(Stage::Create, EPERM);
+        return std::nullopt;
+    }
+    if (!writeAllAt(temporary->fd(), bytes, 0)) {
+        error = errno;
+        temporary.reset();
+        // A full disk may still have room for the file where it stands.
+        outcome = plan.regular && outOfRoom(error) ? writeInPlace(plan.target, bytes) : failed(Stage::Write, error);
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+// Puts the flushed temporary file in the target's place.
+WriteOutcome place(const Plan& plan, TemporaryFile& temporary)
+{
+    const int error = plan.exists ? temporary.replace(plan.target) : temporary.linkAs(plan.target);
+    return error == 0 ? WriteOutcome{} : failed(Stage::Create, error);
+}
+
 }  // namespace
 
 WriteOutcome writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::string target = resolveLink(path);
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT) return failed(Stage::Create, errno);
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) return failed(Stage::Create, EISDIR);
-        if ((existing.st_mode & 0222) == 0) return failed(Stage::Create, EACCES);
-        if (::access(target.c_str(), W_OK) != 0) return failed(Stage::Create, errno);
-    }
-    // Only a regular file is written in place; anything else in its place is replaced.
-    const bool regular = exists && S_ISREG(existing.st_mode);
-    if (regular && (existing.st_nlink > 1 || hasAccessControlList(target))) return writeInPlace(target, bytes);
-
-    int error = 0;
-    std::optional<TemporaryFile> temporary = TemporaryFile::create(directoryOf(target), error);
-    if (!temporary) return regular ? writeInPlace(target, bytes) : failed(Stage::Create, error);
-    if (exists && !takeOver(temporary->fd(), existing)) {
-        if (!regular) return failed(Stage::Create, EPERM);
+    Plan plan;
+    if (const WriteOutcome refused = makePlan(path, plan); !refused.done()) return refused;
+    if (plan.inPlace) return writeInPlace(plan.target, bytes);
+    WriteOutcome outcome;
+    std::optional<TemporaryFile> temporary = writeTemporary(plan, bytes, outcome);
+    if (!temporary) return outcome;
+    if (::fsync(temporary->fd()) != 0) {
+        const int error = errno;
         temporary.reset();
-        return writeInPlace(target, bytes);
+        return plan.regular && outOfRoom(error) ? writeInPlace(plan.target, bytes) : failed(Stage::Write, error);
     }
-    if (!writeAllAt(temporary->fd(), bytes, 0) || ::fsync(temporary->fd()) != 0) {
-        error = errno;
-        temporary.reset();
-        // A full disk may still have room for the file where it stands.
-        if (regular && outOfRoom(error)) return writeInPlace(target, bytes);
-        return failed(Stage::Write, error);
-    }
-    error = exists ? temporary->replace(target) : temporary->linkAs(target);
-    if (error != 0) return failed(Stage::Create, error);
+    if (outcome = place(plan, *temporary); !outcome.done()) return outcome;
     temporary.reset();
-    syncDirectory(directoryOf(target));
+    syncDirectory(directoryOf(plan.target));
     return {};
+}
+
+struct WriteBatch::Pending {
+    std::size_t key;
+    Plan plan;
+    std::optional<TemporaryFile> temporary;  // none: written in place already
+};
+
+WriteBatch::WriteBatch() = default;
+WriteBatch::~WriteBatch() = default;
+
+WriteOutcome WriteBatch::add(std::size_t key, const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    Plan plan;
+    if (const WriteOutcome refused = makePlan(path, plan); !refused.done()) return refused;
+    WriteOutcome outcome;
+    // A file written in place is flushed at once.
+    if (plan.inPlace) outcome = writeInPlace(plan.target, bytes);
+    std::optional<TemporaryFile> temporary = plan.inPlace ? std::nullopt : writeTemporary(plan, bytes, outcome);
+    if (!outcome.done()) return outcome;
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(std::make_unique<Pending>(Pending{key, std::move(plan), std::move(temporary)}));
+    return {};
+}
+
+std::size_t WriteBatch::pending() const
+{
+    const std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+std::vector<std::pair<std::size_t, WriteOutcome>> WriteBatch::commit()
+{
+    std::vector<std::unique_ptr<Pending>> files;
+    {
+        const std::lock_guard lock(mutex_);
+        files.swap(pending_);
+    }
+    std::vector<std::pair<std::size_t, WriteOutcome>> outcomes;
+    // One sync for each file system the files are on. Where it reports a
+    // failure, each file is flushed on its own to find which.
+    std::set<dev_t> synced, failing;
+    for (const auto& file : files) {
+        struct stat info {};
+        if (!file->temporary || ::fstat(file->temporary->fd(), &info) != 0 || synced.count(info.st_dev) != 0) continue;
+        synced.insert(info.st_dev);
+        if (::syncfs(file->temporary->fd()) != 0) failing.insert(info.st_dev);
+    }
+    std::set<std::string> directories;
+    for (const auto& file : files) {
+        if (!file->temporary) {
+            outcomes.emplace_back(file->key, WriteOutcome{});
+            continue;
+        }
+        const int fd = file->temporary->fd();
+        struct stat info {};
+        if (!failing.empty() && ::fstat(fd, &info) == 0 && failing.count(info.st_dev) != 0 && ::fsync(fd) != 0) {
+            outcomes.emplace_back(file->key, failed(Stage::Write, errno));
+            continue;
+        }
+        outcomes.emplace_back(file->key, place(file->plan, *file->temporary));
+        if (outcomes.back().second.done()) directories.insert(directoryOf(file->plan.target));
+    }
+    files.clear();  // closes the temporary files (and removes what was not placed)
+    for (const auto& directory : directories) syncDirectory(directory);
+    return outcomes;
 }
 
 }  // namespace kelmorite

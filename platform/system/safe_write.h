@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelmorite {
 
@@ -40,5 +44,35 @@ struct WriteOutcome {
 // as read-only and is never written, also for root. On every failure the
 // path holds what it held before and no temporary file is left behind.
 WriteOutcome writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Many files written as writeFileSafely writes one, but made durable
+// together: add() writes each to its temporary file at once, and commit()
+// flushes them all with one sync of each file system, then puts each in
+// place and syncs each directory once. A crash never leaves a torn file, and
+// a file is durable in its place once commit() returned its outcome. A file
+// that must be written in place is written and flushed by add() itself.
+// add() may be called from several threads; commit() by one at a time.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();  // what was added and not committed is dropped, the files as they were
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // A refusal or a failed write, or done: the file waits for commit()
+    // under the caller's key (also one written in place already, whose
+    // outcome commit() gives as done).
+    WriteOutcome add(std::size_t key, const std::string& path, std::span<const std::uint8_t> bytes);
+    // The files waiting for commit().
+    std::size_t pending() const;
+    // Every waiting file made durable and put in place; the outcome of each,
+    // by key.
+    std::vector<std::pair<std::size_t, WriteOutcome>> commit();
+
+private:
+    struct Pending;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<Pending>> pending_;
+};
 
 }  // namespace kelmorite

@@ -3,6 +3,7 @@
 // full disk, no temporary file left behind.
 #include "platform/system/safe_write.h"
 
+#include "platform/system/file_system.h"
 #include "platform/system/ini_file.h"
 #include "platform/system/interruption.h"
 #include "platform/system/temporary_file.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/stat.h>
@@ -193,6 +195,48 @@ TEST(SafeWrite, AFullDiskLeavesEveryTileAndTheSettingsFileAsTheyWereAndNoTempora
         return "";
     });
     EXPECT_EQ(report, "");
+}
+
+TEST(WriteBatch, FilesTakeTheirPlaceOnlyWhenTheBatchCommits)
+{
+    TempDir dir;
+    const std::string fresh = dir.file("new.Bmp"), old = dir.file("old.Bmp"), linked = dir.file("linked.Bmp");
+    test::writeFile(old, std::string("old content"));
+    test::writeFile(linked, std::string("linked content"));
+    ASSERT_EQ(::link(linked.c_str(), dir.file("second name").c_str()), 0);
+    ::chmod(dir.file("second name").c_str(), 0644);
+    test::writeFile(dir.file("read-only.Bmp"), std::string("kept"));
+    ::chmod(dir.file("read-only.Bmp").c_str(), 0444);
+    {
+        WriteBatch batch;
+        EXPECT_TRUE(batch.add(7, fresh, bytesOf("new")).done());
+        EXPECT_TRUE(batch.add(8, old, bytesOf("replaced")).done());
+        EXPECT_TRUE(batch.add(9, linked, bytesOf("in place")).done());  // written where it stands, at once
+        const WriteOutcome refused = batch.add(10, dir.file("read-only.Bmp"), bytesOf("x"));
+        EXPECT_EQ(refused.stage, WriteOutcome::Stage::Create);
+        EXPECT_EQ(batch.pending(), 3u);
+        // Until the commit, the old files are whole and the new one absent.
+        EXPECT_EQ(test::readText(old), "old content");
+        EXPECT_FALSE(fileExists(fresh));
+        EXPECT_EQ(test::readText(linked), "in place");
+
+        auto outcomes = batch.commit();
+        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(outcomes.size(), 3u);
+        for (const auto& [key, outcome] : outcomes) EXPECT_TRUE(outcome.done()) << key;
+        EXPECT_EQ((std::vector<std::size_t>{outcomes[0].first, outcomes[1].first, outcomes[2].first}),
+                  (std::vector<std::size_t>{7, 8, 9}));
+        EXPECT_EQ(test::readText(fresh), "new");
+        EXPECT_EQ(test::readText(old), "replaced");
+        EXPECT_EQ(batch.pending(), 0u);
+
+        // Dropped without a commit: nothing changes, nothing is left.
+        EXPECT_TRUE(batch.add(11, old, bytesOf("never")).done());
+        EXPECT_TRUE(batch.add(12, dir.file("never.Bmp"), bytesOf("never")).done());
+    }
+    EXPECT_EQ(test::readText(old), "replaced");
+    EXPECT_EQ(test::listNames(dir.path()),
+              (std::vector<std::string>{"linked.Bmp", "new.Bmp", "old.Bmp", "read-only.Bmp", "second name"}));
 }
 
 // The hidden-name fallback, for file systems without unnamed files.
