@@ -11,9 +11,11 @@
 #include "platform/system/ini_file.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
+#include "tile/tile_grids.h"
 #include "tile/tile_save.h"
 #include "platform/picture/background.h"
 #include "platform/system/errors.h"
+#include "platform/ui/accessible_names.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
@@ -101,9 +103,9 @@ QCheckBox* checkBox(const QString& caption, QWidget* parent, int left, int top, 
 // another scale.
 std::vector<SampleGrid> previewGrids(const QWidget& view)
 {
-    std::vector<SampleGrid> grids = standardGrids(view.devicePixelRatioF());
+    std::vector<SampleGrid> grids = PreviewGrids(view.width(), view.devicePixelRatioF());
     for (const QScreen* screen : QGuiApplication::screens())
-        for (const SampleGrid& grid : standardGrids(screen->devicePixelRatio()))
+        for (const SampleGrid& grid : PreviewGrids(view.width(), screen->devicePixelRatio()))
             if (std::none_of(grids.begin(), grids.end(),
                              [&](const SampleGrid& g) { return g.width == grid.width && g.height == grid.height; }))
                 grids.push_back(grid);
@@ -122,6 +124,7 @@ Control* place(Control* control, int left, int top, int width, int height)
 TfrmKelmor::TfrmKelmor(const Setup& setup, QWidget* parent) : QWidget(parent), setup_(setup)
 {
     frmKelmor = this;
+    ui::installAccessibleNames();
     buildControls();
     connectHandlers();
     runGuarded([this] { FormCreate(this); });
@@ -349,7 +352,9 @@ void TfrmKelmor::PreviewTargetBitmap()
 {
     const std::string path = TeFileListBoxTo->selectedPath();
     if (!fileExists(path)) throw SilentAbort();
-    ImageView->setPicture(loadPicture(TeFileListBoxTo->selectedPath()));
+    // The view shows the picture at its own size from the top-left corner:
+    // only that corner is read, with the full decode's errors and pixels.
+    ImageView->setPicture(loadPictureCorner(path, ImageView->width(), ImageView->height()));
 }
 
 void TfrmKelmor::TeFileListBoxFromClick(QObject*) { PreviewResizedBitmap(); }
