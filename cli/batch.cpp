@@ -214,9 +214,10 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
     auto commit = [&] {
         const auto outcomes = batch.commit();
         const std::lock_guard lock(mutex);
-        for (const auto& [number, outcome] : outcomes) {
-            jobs[number].error = failure([&] { raiseWriteOutcome(outcome, jobs[number].target); });
-            jobs[number].settled = true;
+        for (const auto& entry : outcomes) {
+            Job& job = jobs[entry.first];
+            job.error = failure([&] { raiseWriteOutcome(entry.second, job.target); });
+            job.settled = true;
         }
         changed.notify_all();
     };
