@@ -7,6 +7,7 @@
 #include "platform/ui/file_list_box.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace kelmorite::ui {
 namespace {
@@ -21,6 +22,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);  // the wheel never takes the focus; see wheelEvent
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::enter);
 }
 
@@ -45,7 +47,7 @@ void DirectoryListBox::fill()
     int depth = 0;
     QListWidgetItem* current = nullptr;
     auto add = [&](const std::string& label, const std::string& path, int indent) {
-        auto* item = new QListWidgetItem(QString(indent * 2, ' ') + QString::fromStdString(label), this);
+        auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + QString::fromStdString(label), this);
         item->setData(kPathRole, QString::fromStdString(path));
         item->setSizeHint(QSize(0, kRowHeight));
         return item;
@@ -56,6 +58,9 @@ void DirectoryListBox::fill()
     }
     const std::string prefix = directory_ == "/" ? "/" : directory_ + "/";
     for (const auto& name : listSubdirectories(directory_)) add(name, prefix + name, depth);
+    QFont bold;  // only the weight: the rest is the list's font
+    bold.setBold(true);
+    current->setFont(bold);
     setCurrentItem(current);
 }
 
@@ -73,6 +78,17 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void DirectoryListBox::wheelEvent(QWheelEvent* event)
+{
+    // Only the list that has the keyboard focus scrolls; the wheel passing
+    // over another moves nothing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QListWidget::wheelEvent(event);
 }
 
 }  // namespace kelmorite::ui

@@ -1,5 +1,6 @@
 // A directory list: the path from "/" down to the current directory, then its
-// subdirectories; a double click or Enter enters one.
+// subdirectories; a double click or Enter enters one. The current directory's
+// name is bold, so it stays recognisable while another entry is highlighted.
 #pragma once
 
 #include "platform/ui/action_guard.h"
@@ -31,6 +32,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void enter(QListWidgetItem* item);

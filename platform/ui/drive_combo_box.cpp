@@ -4,10 +4,18 @@
 #include "platform/system/directories.h"
 #include "platform/ui/directory_list_box.h"
 
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QWheelEvent>
+
 namespace kelmorite::ui {
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // The wheel never takes the focus; see wheelEvent.
+    setFocusPolicy(Qt::StrongFocus);
+    view()->setTextElideMode(Qt::ElideMiddle);
     for (const auto& volume : mountedVolumes()) addItem(QString::fromStdString(volume));
     setDrive(volumeOf(currentDirectory()));
     // Only the user's choice moves the directory list; setDrive does not.
@@ -29,6 +37,39 @@ void DriveComboBox::setDrive(const std::string& mountPoint)
         index = count() - 1;
     }
     setCurrentIndex(index);
+}
+
+void DriveComboBox::wheelEvent(QWheelEvent* event)
+{
+    // The wheel passing over a box without the focus changes no drive; over
+    // the focused box it steps through the volumes as the arrow keys do.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+QString DriveComboBox::shownText() const
+{
+    // The start says where the volume is, the end names it; the label is
+    // drawn one pixel inside the box's text field on each side.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, field.width() - 2);
+}
+
+void DriveComboBox::paintEvent(QPaintEvent*)
+{
+    // As QComboBox draws itself, with the text elided in the middle.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace kelmorite::ui

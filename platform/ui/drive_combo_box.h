@@ -1,5 +1,5 @@
 // A drive box: the machine's mounted volumes; choosing one moves the linked
-// directory list to it.
+// directory list to it. A mount point too long for the box loses its middle.
 #pragma once
 
 #include "platform/ui/action_guard.h"
@@ -24,6 +24,13 @@ public:
     std::string drive() const;
     // Shows the volume, adding it when it was mounted since; moves nothing.
     void setDrive(const std::string& mountPoint);
+    // The chosen mount point as the box shows it: whole when it fits, else
+    // with its middle elided.
+    QString shownText() const;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     DirectoryListBox* directories_ = nullptr;

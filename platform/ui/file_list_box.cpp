@@ -3,22 +3,85 @@
 
 #include "platform/system/directories.h"
 
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QWheelEvent>
+
 namespace kelmorite::ui {
 namespace {
 
 constexpr int kRowHeight = 13;
 
+// The keys that move the selection; in a list with nothing selected each of
+// them selects the first file.
+bool isMovementKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
+// The names of the directory as one vector; a row's text is made only when
+// the view asks for it (the visible rows), so a directory of 100,000 files
+// costs no object per file.
+class FileListBox::Model final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const std::vector<std::string>& names() const { return names_; }
+
+    void setNames(std::vector<std::string> names)
+    {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names_.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(names_.size())) return {};
+        if (role == Qt::DisplayRole) return QString::fromStdString(names_[std::size_t(index.row())]);
+        if (role == Qt::SizeHintRole) return QSize(0, kRowHeight);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+FileListBox::FileListBox(QWidget* parent, Lister lister)
+    : QListView(parent), model_(new Model(this)), lister_(lister ? std::move(lister) : Lister(listBitmapFiles))
 {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!rereading_ && !selectedItems().isEmpty()) emit clicked();
+    // The wheel never takes the focus; see wheelEvent.
+    setFocusPolicy(Qt::StrongFocus);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!rereading_ && selectionModel()->hasSelection()) emit clicked();
     });
 }
+
+FileListBox::~FileListBox() = default;
 
 void FileListBox::setDirectory(const std::string& directory)
 {
@@ -29,23 +92,74 @@ void FileListBox::setDirectory(const std::string& directory)
 void FileListBox::reread()
 {
     rereading_ = true;
-    clear();
-    for (const auto& name : listBitmapFiles(directory_)) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), this);
-        item->setSizeHint(QSize(0, kRowHeight));
-    }
-    setCurrentRow(-1);
-    clearSelection();
+    model_->setNames(lister_(directory_));  // a reset: no selection, no current row
     rereading_ = false;
 }
 
+const std::vector<std::string>& FileListBox::names() const { return model_->names(); }
+
 std::string FileListBox::selectedPath() const
 {
-    const auto items = selectedItems();
-    if (items.isEmpty()) return {};
+    const auto selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) return {};
     std::string path = directory_;
     if (path.empty() || path.back() != '/') path += '/';
-    return path + items.front()->text().toStdString();
+    return path + model_->names()[std::size_t(selected.front().row())];
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && isMovementKey(event->key()) && !selectionModel()->hasSelection()) {
+        // The view would move on from the row that holds the focus frame,
+        // so the first key would skip the first file.
+        if (model_->rowCount({}) > 0) {
+            const QModelIndex first = model_->index(0);
+            selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+            scrollTo(first);
+        }
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FileListBox::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the selected file changes no selection but reads the file
+    // again (it may have changed since). With Ctrl held, the click takes the
+    // selection away instead (on release).
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    const bool again = event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier) &&
+                       hit.isValid() && selectionModel()->isSelected(hit);
+    QListView::mousePressEvent(event);
+    if (again && selectionModel()->isSelected(hit)) emit clicked();
+}
+
+void FileListBox::wheelEvent(QWheelEvent* event)
+{
+    // Only the list that has the keyboard focus scrolls; the wheel passing
+    // over another moves nothing.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QListView::wheelEvent(event);
+}
+
+void FileListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // A row with the focus shows it; with no such row (an empty list, or the
+    // focus came by a click beside the files) the list shows a focus frame.
+    // Giving the focus selects nothing: a selection would read a picture.
+    if (!hasFocus() || currentIndex().isValid()) return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace kelmorite::ui

@@ -1,16 +1,23 @@
 // A file list: the pictures of one directory, at most one of them selected.
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kelmorite::ui {
 
-class FileListBox : public QListWidget {
+class FileListBox : public QListView {
     Q_OBJECT
 public:
-    explicit FileListBox(QWidget* parent = nullptr);
+    // Gives the names a directory shows, in their order.
+    using Lister = std::function<std::vector<std::string>(const std::string& directory)>;
+
+    // Lists with listBitmapFiles unless given another lister.
+    explicit FileListBox(QWidget* parent = nullptr, Lister lister = {});
+    ~FileListBox() override;
 
     const std::string& directory() const { return directory_; }
     // Moves to the directory and reads it; nothing is selected afterwards.
@@ -20,12 +27,24 @@ public:
     // The list's directory, a "/" unless it ends in one, and the selected
     // name; the empty text with nothing selected.
     std::string selectedPath() const;
+    // The names shown, in their order.
+    const std::vector<std::string>& names() const;
 
 signals:
-    // The user selected an item, with the mouse or the keyboard.
+    // The user selected a file, with the mouse or the keyboard, or clicked
+    // the selected one again.
     void clicked();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    class Model;
+    Model* model_;
+    Lister lister_;
     std::string directory_;
     bool rereading_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/radio_group.h"
 #include "tile/compose_tile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <sys/stat.h>
 
@@ -86,6 +87,28 @@ TEST_F(Session, AWholeSession)
     EXPECT_FALSE(w.ImageTo->empty());  // the other side stays
     EXPECT_TRUE(dialogs.errors.empty());
     EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(Session, TheFirstDownShowsTheFirstPictureAndAnotherClickReadsItAgain)
+{
+    TfrmKelmor& w = *window;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    w.TeDirectoryListBoxFrom->setFocus();
+    QTest::keyClick(w.TeDirectoryListBoxFrom, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.TeFileListBoxFrom);
+    EXPECT_TRUE(w.ImageTo->empty());  // the focus alone reads nothing
+    QTest::keyClick(w.TeFileListBoxFrom, Qt::Key_Down);
+    EXPECT_EQ(w.TeFileListBoxFrom->selectedPath(), source + "/Other.bmp");
+    EXPECT_EQ(*w.ImageTo->bitmap(), ComposeTile(picture(30, 60, 9), 0, Background::On));
+
+    // Changed by another program, the selected picture shows anew when it is
+    // clicked again.
+    test::writeFile(source + "/Other.bmp", encodeBmp32(picture(30, 60, 50)));
+    clickItem(w.TeFileListBoxFrom, "Other.bmp");
+    EXPECT_EQ(w.ImageFrom->shownImage(), shownStretched(picture(30, 60, 50)));
+    EXPECT_EQ(*w.ImageTo->bitmap(), ComposeTile(picture(30, 60, 50), 0, Background::On));
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(Session, ALargeSourceShowsAndTilesAsItsFullDecodeWould)

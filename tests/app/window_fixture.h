@@ -7,7 +7,6 @@
 #include "platform/ui/file_list_box.h"
 #include "tests/support/temp_dir.h"
 
-#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,18 +47,20 @@ struct WindowTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    static void clickItem(QListWidget* list, const QString& name)
+    static void clickItem(ui::FileListBox* list, const QString& name)
     {
-        const auto found = list->findItems(name, Qt::MatchExactly);
+        const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1,
+                                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
-        list->scrollToItem(found[0]);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+        list->scrollTo(found[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found[0]).center());
     }
 
-    static QStringList names(const QListWidget* list)
+    // The names a file list shows, as it shows them.
+    static QStringList names(const ui::FileListBox* list)
     {
         QStringList out;
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text().trimmed();
+        for (int row = 0; row < list->model()->rowCount(); ++row) out << list->model()->index(row, 0).data().toString();
         return out;
     }
 };

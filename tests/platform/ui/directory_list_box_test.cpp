@@ -1,11 +1,15 @@
-// The directory list with its linked drive box and file list.
+// The directory list with its linked drive box and file list: entering,
+// the mark of the current directory, the wheel, long mount points.
 #include "platform/ui/directory_list_box.h"
 
 #include "platform/system/directories.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "tests/platform/ui/user_input.h"
 #include "tests/support/temp_dir.h"
 
+#include <QComboBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,11 +29,14 @@ std::string errorOf(const std::function<void()>& action)
     return "no error";
 }
 
+// The three linked controls in one window, as each side of the main window
+// has them.
 struct Browser : ::testing::Test {
     test::TempDir dir;
-    DriveComboBox drive;
-    DirectoryListBox directories;
-    FileListBox files;
+    QWidget window;
+    DriveComboBox drive{&window};
+    DirectoryListBox directories{&window};
+    FileListBox files{&window};
     void SetUp() override
     {
         ::mkdir(dir.file("sub").c_str(), 0755);
@@ -39,10 +46,14 @@ struct Browser : ::testing::Test {
         test::writeFile(dir.file("sub/inner.bmp"), std::string("x"));
         drive.link(&directories);
         directories.link(&drive, &files);
-        directories.resize(185, 209);
+        window.resize(200, 520);
+        drive.setGeometry(0, 0, 185, 19);
+        directories.setGeometry(0, 24, 185, 209);
+        files.setGeometry(0, 240, 185, 233);
         directories.setDirectory(dir.path());
-        directories.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&directories));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     int rowOf(const QString& text)
     {
@@ -61,7 +72,7 @@ TEST_F(Browser, ShowsThePathFromTheRootThenTheSubdirectories)
     EXPECT_EQ(directories.item(int(path.size()))->text().trimmed(), "Another");
     EXPECT_EQ(directories.item(int(path.size()) + 1)->text().trimmed(), "sub");
     EXPECT_EQ(files.directory(), dir.path());
-    EXPECT_EQ(files.count(), 1);
+    EXPECT_EQ(files.names(), std::vector<std::string>{"top.bmp"});
     EXPECT_EQ(drive.drive(), volumeOf(dir.path()));
 }
 
@@ -74,7 +85,7 @@ TEST_F(Browser, ASingleClickHighlightsADoubleClickEnters)
     QTest::mouseDClick(directories.viewport(), Qt::LeftButton, {}, sub.center());
     EXPECT_EQ(directories.directory(), dir.file("sub"));
     EXPECT_EQ(files.directory(), dir.file("sub"));
-    EXPECT_EQ(files.item(0)->text(), "inner.bmp");
+    EXPECT_EQ(files.names(), std::vector<std::string>{"inner.bmp"});
     EXPECT_EQ(files.selectedPath(), "");
 }
 
@@ -83,7 +94,7 @@ TEST_F(Browser, EnterOnTheHighlightedEntryEntersIt)
     directories.setCurrentRow(rowOf("Another"));
     QTest::keyClick(&directories, Qt::Key_Return);
     EXPECT_EQ(directories.directory(), dir.file("Another"));
-    EXPECT_EQ(files.count(), 0);
+    EXPECT_TRUE(files.names().empty());
 }
 
 TEST_F(Browser, ADirectoryThatCannotBeEnteredIsRefusedAndNothingMoves)
@@ -104,6 +115,90 @@ TEST_F(Browser, ChoosingADriveMovesItsDirectoryList)
     emit drive.activated(root);   // as a choice by the user does
     EXPECT_EQ(directories.directory(), "/");
     EXPECT_EQ(files.directory(), "/");
+}
+
+TEST_F(Browser, TheCurrentDirectoryStaysMarkedWhileAnotherEntryIsHighlighted)
+{
+    auto bold = [&](int row) { return directories.item(row)->font().bold(); };
+    const int current = rowOf("Another") - 1;
+    ASSERT_EQ(directories.item(current)->text().trimmed().toStdString(), dir.path().substr(dir.path().rfind('/') + 1));
+    const QImage marked = directories.grab().toImage();
+    for (int row = 0; row < directories.count(); ++row) EXPECT_EQ(bold(row), row == current) << row;
+
+    QTest::mouseClick(directories.viewport(), Qt::LeftButton, {}, directories.visualItemRect(directories.item(rowOf("sub"))).center());
+    EXPECT_EQ(directories.currentRow(), rowOf("sub"));
+    EXPECT_TRUE(bold(current));
+    EXPECT_FALSE(bold(rowOf("sub")));
+
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_TRUE(bold(rowOf("sub")));
+    EXPECT_EQ(directories.font().bold(), false);  // only the entry, not the list
+    // The bold entry is drawn in the list's own font otherwise: the same
+    // picture as before when back where it was.
+    directories.setDirectory(dir.path());
+    directories.clearFocus();
+    EXPECT_EQ(directories.grab().toImage(), marked);
+}
+
+TEST_F(Browser, TheWheelOverAControlWithoutTheFocusMovesNothing)
+{
+    for (int i = 0; i < 40; ++i) ::mkdir(dir.file("d" + std::to_string(i)).c_str(), 0755);
+    directories.setDirectory(dir.path());
+    QCoreApplication::processEvents();  // the view lays the rows out
+    drive.setDrive(dir.path());  // two more entries, so that the wheel has somewhere to go
+    drive.setDrive(dir.file("sub"));
+    drive.setDrive(dir.path());
+    QScrollBar* bar = directories.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int scrolled = bar->value();
+    files.setFocus();
+
+    test::turnWheel(&drive, drive.rect().center(), -1);
+    test::turnWheel(&drive, drive.rect().center(), 3);
+    test::turnWheel(directories.viewport(), directories.viewport()->rect().center(), -3);
+    EXPECT_EQ(drive.drive(), dir.path());
+    EXPECT_EQ(directories.directory(), dir.path());
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_TRUE(files.hasFocus());
+
+    // The focused drive box steps to the next entry as its Down key does and
+    // moves its directory list there.
+    drive.setFocus();
+    test::turnWheel(&drive, drive.rect().center(), -1);
+    EXPECT_EQ(directories.directory(), dir.file("sub"));
+    // The focused list scrolls.
+    directories.setDirectory(dir.path());
+    directories.setFocus();
+    test::turnWheel(directories.viewport(), directories.viewport()->rect().center(), -3);
+    EXPECT_GT(bar->value(), scrolled);
+    EXPECT_EQ(directories.directory(), dir.path());
+}
+
+TEST_F(Browser, ALongMountPointLosesItsMiddleNotItsEnd)
+{
+    const std::string mountPoint = "/media/someone/A stick with a long label/Holiday pictures of the summer";
+    drive.setDrive(mountPoint);
+    const QString shown = drive.shownText();
+    EXPECT_LT(shown.size(), QString::fromStdString(mountPoint).size());
+    EXPECT_TRUE(shown.startsWith("/media/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("summer")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(drive.drive(), mountPoint);  // the box's value is whole
+
+    // What the box draws is that text, where a plain box would cut the end.
+    auto drawn = [&](const QString& text) {
+        QComboBox plain(&window);
+        plain.setGeometry(drive.geometry());
+        plain.addItem(text);
+        plain.show();
+        return plain.grab().toImage();
+    };
+    drive.clearFocus();
+    const QImage ours = drive.grab().toImage();
+    EXPECT_EQ(ours, drawn(shown));
+    EXPECT_NE(ours, drawn(QString::fromStdString(mountPoint)));
+    drive.setDrive("/");
+    EXPECT_EQ(drive.shownText(), "/");
 }
 
 }  // namespace
