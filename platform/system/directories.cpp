@@ -4,57 +4,75 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <pwd.h>
 #include <sstream>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelmorite {
 namespace {
 
-std::string folded(std::string text)
-{
-    for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+char foldedChar(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 
-bool endsWithBmp(const std::string& name)
+bool endsWithBmp(std::string_view name)
 {
-    return name.size() >= 4 && folded(name.substr(name.size() - 4)) == ".bmp";
+    if (name.size() < 4) return false;
+    const std::string_view end = name.substr(name.size() - 4);
+    return end[0] == '.' && foldedChar(end[1]) == 'b' && foldedChar(end[2]) == 'm' && foldedChar(end[3]) == 'p';
 }
 
 enum class Kind { File, Directory, Other };
+
+Kind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode)) return Kind::File;
+    if (S_ISDIR(mode)) return Kind::Directory;
+    return Kind::Other;
+}
 
 Kind kindOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return Kind::Other;  // links are followed
-    if (S_ISREG(info.st_mode)) return Kind::File;
-    if (S_ISDIR(info.st_mode)) return Kind::Directory;
-    return Kind::Other;
+    return kindOfMode(info.st_mode);
 }
 
-std::string join(const std::string& directory, const std::string& name)
+// The kind of a directory entry: from the type readdir gives where it is
+// certain; a link (followed) or an entry of unknown type is looked up.
+Kind kindOfEntry(int directoryFd, const dirent& entry)
 {
-    return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
+    switch (entry.d_type) {
+    case DT_REG: return Kind::File;
+    case DT_DIR: return Kind::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN: break;
+    default: return Kind::Other;
+    }
+    struct stat info {};
+    if (::fstatat(directoryFd, entry.d_name, &info, 0) != 0) return Kind::Other;
+    return kindOfMode(info.st_mode);
 }
 
-// The non-hidden names in a directory that are of the kind.
-std::vector<std::string> namesOfKind(const std::string& directory, Kind kind)
+// The non-hidden names in a directory that are of the kind and pass the filter.
+template <typename Filter>
+std::vector<std::string> namesOfKind(const std::string& directory, Kind kind, Filter wanted)
 {
     std::vector<std::string> names;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (!dir) return names;
+    const int fd = ::dirfd(dir.get());
     while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') continue;
-        if (kind == Kind::File && !endsWithBmp(name)) continue;
-        if (kindOf(join(directory, name)) == kind) names.push_back(name);
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !wanted(name)) continue;
+        if (kindOfEntry(fd, *entry) == kind) names.emplace_back(name);
     }
     return names;
 }
@@ -151,17 +169,33 @@ bool canEnterDirectory(const std::string& path)
 
 std::vector<std::string> listBitmapFiles(const std::string& directory)
 {
-    auto names = namesOfKind(directory, Kind::File);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const auto fa = folded(a), fb = folded(b);
-        return fa != fb ? fa < fb : a < b;
+    auto names = namesOfKind(directory, Kind::File, endsWithBmp);
+    // Each name's folded key is made once, not at every comparison, and all
+    // keys share one buffer; names equal but for case keep byte order.
+    std::string keys;
+    struct Keyed {
+        std::size_t offset, length, name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keyed.push_back({keys.size(), names[i].size(), i});
+        for (const char c : names[i]) keys += foldedChar(c);
+    }
+    const auto keyOf = [&keys](const Keyed& k) { return std::string_view(keys).substr(k.offset, k.length); };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int order = keyOf(a).compare(keyOf(b));
+        return order != 0 ? order < 0 : names[a.name] < names[b.name];
     });
-    return names;
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(names[k.name]));
+    return sorted;
 }
 
 std::vector<std::string> listSubdirectories(const std::string& directory)
 {
-    auto names = namesOfKind(directory, Kind::Directory);
+    auto names = namesOfKind(directory, Kind::Directory, [](std::string_view) { return true; });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -188,8 +222,7 @@ bool makeDirectories(const std::string& path, unsigned mode)
     if (directoryExists(path)) return true;
     const auto slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash), mode)) return false;
-    if (::mkdir(path.c_str(), mode_t(mode)) == 0 || (errno == EEXIST && directoryExists(path))) return true;
-    return false;
+    return ::mkdir(path.c_str(), mode_t(mode)) == 0 || (errno == EEXIST && directoryExists(path));
 }
 
 std::string currentDirectory()
