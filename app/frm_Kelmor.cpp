@@ -177,24 +177,22 @@ void TfrmKelmor::buildControls()
     ImageBG = place(new ui::ImageView(ui::ImageView::Scaling::Unscaled, page), 200, 280, 139, 139);
     ImageBG->setPicture(backgroundPicture());
     ImageBG->hide();
-    TeDriveComboBoxFrom = place(new ui::DriveComboBox(page), 16, 24, 185, 19);
-    TeDriveComboBoxTo = place(new ui::DriveComboBox(page), 440, 24, 185, 19);
-    TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(page), 16, 48, 185, 209);
+    // The browsers' own moves show their errors as the handlers' do.
+    const ui::ActionGuard guard = [this](const std::function<void()>& action) { runGuarded(action); };
+    TeDriveComboBoxFrom = place(new ui::DriveComboBox(guard, page), 16, 24, 185, 19);
+    TeDriveComboBoxTo = place(new ui::DriveComboBox(guard, page), 440, 24, 185, 19);
+    TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(guard, page), 16, 48, 185, 209);
     TeFileListBoxFrom = place(new ui::FileListBox(page), 16, 264, 185, 233);
     TeFileListBoxTo = place(new ui::FileListBox(page), 440, 264, 185, 233);
-    TeDirectoryListBoxTo = place(new ui::DirectoryListBox(page), 440, 48, 185, 209);
+    TeDirectoryListBoxTo = place(new ui::DirectoryListBox(guard, page), 440, 48, 185, 209);
 
     // The browsers of each side follow one another; the sides share nothing.
     TeDriveComboBoxFrom->link(TeDirectoryListBoxFrom);
     TeDirectoryListBoxFrom->link(TeDriveComboBoxFrom, TeFileListBoxFrom);
     TeDriveComboBoxTo->link(TeDirectoryListBoxTo);
     TeDirectoryListBoxTo->link(TeDriveComboBoxTo, TeFileListBoxTo);
-    for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo}) {
-        directories->setActionGuard([this](const std::function<void()>& action) { runGuarded(action); });
+    for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo})
         runGuarded([&] { directories->setDirectory(currentDirectory()); });
-    }
-    for (auto* drive : {TeDriveComboBoxFrom, TeDriveComboBoxTo})
-        drive->setActionGuard([this](const std::function<void()>& action) { runGuarded(action); });
 
     // The focus visits the controls in this order, not in screen order.
     QWidget* const focusOrder[] = {TeButtonClose, TePageControl1->tabBar(), TeRadioGroupSize->item(0), TeButtonDeleteFrom,
@@ -259,7 +257,7 @@ void TfrmKelmor::runGuarded(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         setup_.dialogs->showError(userMessage(e));
     } catch (...) {
-        setup_.dialogs->showError("Unknown error");
+        setup_.dialogs->showError(kUnknownErrorText);
     }
 }
 

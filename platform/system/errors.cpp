@@ -8,6 +8,10 @@
 
 namespace kelmorite {
 
+Error fileAccessDenied() { return Error("File access denied"); }
+
+Error unableToWriteTo(const std::string& path) { return Error("Unable to write to " + path); }
+
 std::string systemReason(int errorNumber)
 {
     // strerror_r in its GNU form returns the text, which may not be the buffer.

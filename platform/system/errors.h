@@ -18,6 +18,17 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// The texts of this layer, each made in one place.
+
+// A directory that cannot be entered or listed.
+Error fileAccessDenied();
+
+// A settings file that could not be written (it is left as it was).
+Error unableToWriteTo(const std::string& path);
+
+// What shows for an error that carries no text of its own.
+inline constexpr const char* kUnknownErrorText = "Unknown error";
+
 // The system's reason for an error number, as the user reads it.
 std::string systemReason(int errorNumber);
 

@@ -78,19 +78,19 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     // A line break would end the line early and let the rest pose as other
     // keys or sections: such a value cannot be stored.
     for (const std::string* text : {&section, &key, &value})
-        if (text->find_first_of("\r\n") != std::string::npos) throw Error("Unable to write to " + path_);
+        if (text->find_first_of("\r\n") != std::string::npos) throw unableToWriteTo(path_);
     if (createDirectory_) {
         const auto slash = path_.find_last_of('/');
         if (slash != std::string::npos && slash > 0 && !makeDirectories(path_.substr(0, slash), 0700))
-            throw Error("Unable to write to " + path_);
+            throw unableToWriteTo(path_);
     }
     int error = 0;
     const auto text = readText(path_, error);
-    if (error != 0) throw Error("Unable to write to " + path_);  // a file that cannot be read is not rewritten
+    if (error != 0) throw unableToWriteTo(path_);  // a file that cannot be read is not rewritten
     const std::string updated = withIniValue(text.value_or(""), section, key, value);
     const auto outcome = writeFileSafely(
         path_, {reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()});
-    if (!outcome.done()) throw Error("Unable to write to " + path_);
+    if (!outcome.done()) throw unableToWriteTo(path_);
 }
 
 void IniFile::writeBool(const std::string& section, const std::string& key, bool value)

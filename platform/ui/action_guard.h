@@ -5,11 +5,9 @@
 
 namespace kelmorite::ui {
 
-// Runs the action, and deals with what it raises (the window shows it in its
-// error box). The default swallows every error, so that none crosses Qt's
-// event loop even in a control that no window has set up.
+// Runs the action and deals with what it raises (the window shows it in its
+// error box). A control that acts on its own receives its guard when it is
+// made, so there is no default that could drop an error unseen.
 using ActionGuard = std::function<void(const std::function<void()>& action)>;
-
-ActionGuard swallowingGuard();
 
 }  // namespace kelmorite::ui

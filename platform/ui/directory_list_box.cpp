@@ -17,7 +17,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
+DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : QListWidget(parent), guard_(std::move(guard))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -34,7 +34,7 @@ void DirectoryListBox::link(DriveComboBox* drive, FileListBox* files)
 
 void DirectoryListBox::setDirectory(const std::string& directory)
 {
-    if (!canEnterDirectory(directory)) throw Error("File access denied");
+    if (!canEnterDirectory(directory)) throw fileAccessDenied();
     directory_ = directory;
     fill();
     if (drive_ != nullptr) drive_->setDrive(volumeOf(directory_));

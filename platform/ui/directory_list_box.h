@@ -17,11 +17,12 @@ class FileListBox;
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
-    explicit DirectoryListBox(QWidget* parent = nullptr);
+    // The guard runs the moves the user asks for (a double click, Enter)
+    // and deals with their errors.
+    explicit DirectoryListBox(ActionGuard guard, QWidget* parent = nullptr);
 
     // The linked controls, moved along whenever the directory changes.
     void link(DriveComboBox* drive, FileListBox* files);
-    void setActionGuard(ActionGuard guard) { guard_ = std::move(guard); }
 
     // A full path; only the root "/" ends in "/".
     const std::string& directory() const { return directory_; }
@@ -41,7 +42,7 @@ private:
     std::string directory_;
     DriveComboBox* drive_ = nullptr;
     FileListBox* files_ = nullptr;
-    ActionGuard guard_ = swallowingGuard();
+    ActionGuard guard_;
 };
 
 }  // namespace kelmorite::ui

@@ -11,7 +11,7 @@
 
 namespace kelmorite::ui {
 
-DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
+DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(parent), guard_(std::move(guard))
 {
     // The wheel never takes the focus; see wheelEvent.
     setFocusPolicy(Qt::StrongFocus);

@@ -15,10 +15,10 @@ class DirectoryListBox;
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit DriveComboBox(QWidget* parent = nullptr);
+    // The guard runs the moves the user asks for and deals with their errors.
+    explicit DriveComboBox(ActionGuard guard, QWidget* parent = nullptr);
 
     void link(DirectoryListBox* directories) { directories_ = directories; }
-    void setActionGuard(ActionGuard guard) { guard_ = std::move(guard); }
 
     // The chosen volume's mount point.
     std::string drive() const;
@@ -34,7 +34,7 @@ protected:
 
 private:
     DirectoryListBox* directories_ = nullptr;
-    ActionGuard guard_ = swallowingGuard();
+    ActionGuard guard_;
 };
 
 }  // namespace kelmorite::ui

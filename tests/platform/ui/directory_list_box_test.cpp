@@ -34,8 +34,13 @@ std::string errorOf(const std::function<void()>& action)
 struct Browser : ::testing::Test {
     test::TempDir dir;
     QWidget window;
-    DriveComboBox drive{&window};
-    DirectoryListBox directories{&window};
+    // What the guard the controls were made with was given to deal with.
+    std::vector<std::string> errors;
+    ActionGuard guard = [this](const std::function<void()>& action) {
+        if (std::string error = errorOf(action); error != "no error") errors.push_back(error);
+    };
+    DriveComboBox drive{guard, &window};
+    DirectoryListBox directories{guard, &window};
     FileListBox files{&window};
     void SetUp() override
     {
@@ -103,6 +108,14 @@ TEST_F(Browser, ADirectoryThatCannotBeEnteredIsRefusedAndNothingMoves)
     EXPECT_EQ(errorOf([&] { directories.setDirectory(dir.file("top.bmp")); }), "File access denied");
     EXPECT_EQ(directories.directory(), dir.path());
     EXPECT_EQ(files.directory(), dir.path());
+
+    // Entered by the user, the refusal goes to the guard the list was made with.
+    ::mkdir(dir.file("closed").c_str(), 0);
+    directories.setDirectory(dir.path());
+    directories.setCurrentRow(rowOf("closed"));
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_EQ(errors, std::vector<std::string>{"File access denied"});
+    EXPECT_EQ(directories.directory(), dir.path());
 }
 
 TEST_F(Browser, ChoosingADriveMovesItsDirectoryList)
