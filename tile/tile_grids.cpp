@@ -4,6 +4,7 @@
 #include "tile/tile_size.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelmorite {
 namespace {
@@ -32,7 +33,7 @@ std::vector<SampleGrid> PreviewGrids(int previewSide, double devicePixelRatio)
     std::vector<SampleGrid> grids = TileGrids();
     addOnce(grids, {previewSide, previewSide});
     if (devicePixelRatio > 1.0) {
-        const int side = int(previewSide * devicePixelRatio + 0.5);
+        const int side = int(std::lround(previewSide * devicePixelRatio));
         addOnce(grids, {side, side});
     }
     return grids;

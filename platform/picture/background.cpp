@@ -30,7 +30,7 @@ std::vector<std::uint8_t> makeBackgroundFile()
     put32(file, 38, 3780);  // pixels per metre, 96 per inch
     put32(file, 42, 3780);
     for (std::uint32_t y = 0; y < side; ++y) {
-        std::uint8_t* p = file.data() + 54 + y * rowBytes;
+        std::uint8_t* p = file.data() + 54 + std::size_t(y) * rowBytes;
         for (std::uint32_t x = 0; x < side; ++x, p += 3) {
             p[0] = 0xFF;  // blue
             p[1] = 0x00;  // green

@@ -70,7 +70,7 @@ BmpChannel channel(std::uint32_t mask)
     c.mask = mask;
     if (mask == 0) return c;
     c.shift = std::countr_zero(mask);
-    c.bits = std::bit_width(mask >> c.shift);
+    c.bits = int(std::bit_width(mask >> c.shift));
     return c;
 }
 

@@ -35,16 +35,16 @@ void decodeComplete(const BmpLayout& layout, const std::uint8_t* p, int count, P
         for (int i = 0; i < count; ++i) out[i] = palette[p[i]];
         break;
     case 16:
-        for (int i = 0; i < count; ++i) out[i] = fromFields(layout, load16(p + 2 * i));
+        for (int i = 0; i < count; ++i) out[i] = fromFields(layout, load16(p + 2 * std::size_t(i)));
         break;
     case 24:
         for (int i = 0; i < count; ++i, p += 3) out[i] = Pixel(p[0]) | Pixel(p[1]) << 8 | Pixel(p[2]) << 16;
         break;
     case 32:
         if (layout.plainChannels)
-            for (int i = 0; i < count; ++i) out[i] = load32(p + 4 * i) & 0x00FFFFFF;
+            for (int i = 0; i < count; ++i) out[i] = load32(p + 4 * std::size_t(i)) & 0x00FFFFFF;
         else
-            for (int i = 0; i < count; ++i) out[i] = fromFields(layout, load32(p + 4 * i));
+            for (int i = 0; i < count; ++i) out[i] = fromFields(layout, load32(p + 4 * std::size_t(i)));
         break;
     }
 }

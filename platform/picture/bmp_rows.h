@@ -57,6 +57,8 @@ public:
     }
     const std::uint8_t* data() const { return window_.data() + at_; }
     void skip(std::size_t n) { at_ += std::min(n, available()); }
+    // The bytes at data() without reading more.
+    std::size_t buffered() const { return available(); }
 
     static constexpr std::size_t kWindow = std::size_t(1) << 20;
 
@@ -75,6 +77,35 @@ private:
     std::size_t at_ = 0;
     bool atEnd_ = false;
 };
+
+// Parses the runs of a row that is not wanted, from column x, up to the first
+// mark that is not a run (end of line, end of picture, delta) or to near the
+// end of the bytes buffered; gives the column reached. Nothing is expanded:
+// only where the row's runs end counts, for a delta that moves from there into
+// a wanted row. Masks rather than conditions, and one comparison for the
+// marks, keep the alternation of encoded and stored runs out of the branches:
+// the loop's only branch is its rarely taken exit.
+template <bool Four>
+int skipRuns(RleInput& input, int x, int width)
+{
+    // The longest run is 2 bytes and 255 indices padded to 256.
+    constexpr std::size_t kLongestRun = 2 + 256;
+    constexpr unsigned kShift = Four ? 1 : 0;  // RLE4 stores two indices a byte
+    if (input.buffered() < kLongestRun) return x;
+    const std::uint8_t* const start = input.data();
+    const std::uint8_t* const end = start + (input.buffered() - kLongestRun);
+    const std::uint8_t* p = start;
+    while (p <= end) {
+        const unsigned count = p[0], value = p[1];
+        if ((count << 8 | value) < 3) break;  // count 0 and value 0, 1 or 2
+        const unsigned stored = 0u - unsigned(count == 0);  // all ones for indices stored as they are
+        const unsigned bytes = (value + kShift) >> kShift;
+        p += 2 + (((bytes + 1) & ~1u) & stored);
+        x = std::min(x + int(count + (value & stored)), width);
+    }
+    input.skip(std::size_t(p - start));
+    return x;
+}
 
 // Decodes RLE8 or RLE4 data, in one pass. Runs past the end of a row are cut
 // at the row's end; the data ends at its end-of-picture mark, past the top
@@ -114,17 +145,20 @@ int decodeRle(const BmpLayout& layout, ByteSource& source, Target& target)
         return true;
     };
 
-    while (input.ensure(2) == 2) {
+    while (true) {
+        if (!wanted) x = four ? skipRuns<true>(input, x, width) : skipRuns<false>(input, x, width);
+        if (input.ensure(2) < 2) break;
         const int count = input.data()[0];
         const int value = input.data()[1];
         input.skip(2);
         if (count > 0) {  // a run of one index, or of two alternating ones
             const int n = std::min(count, width - x);
             if (n > 0 && wanted) {
+                const auto index = std::size_t(value);
                 if (four)
-                    target.fill(x, n, palette[value >> 4], palette[value & 0x0F]);
+                    target.fill(x, n, palette[index >> 4], palette[index & 0x0F]);
                 else
-                    target.fill(x, n, palette[value], palette[value]);
+                    target.fill(x, n, palette[index], palette[index]);
             }
             x += n;
         } else if (value == 0) {  // end of line

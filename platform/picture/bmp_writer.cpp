@@ -1,7 +1,7 @@
 // 32-bit BMP encoding.
 #include "platform/picture/bmp_writer.h"
 
-#include <cstring>
+#include <memory>
 
 namespace kelmorite {
 namespace {
@@ -26,13 +26,15 @@ std::vector<std::uint8_t> encodeBmp32(const Bitmap& bitmap)
     if (bitmap.empty()) return {};
     const std::uint64_t rowBytes = std::uint64_t(bitmap.width()) * 4;
     const std::uint64_t imageSize = rowBytes * std::uint64_t(bitmap.height());
-    std::vector<std::uint8_t> out(kHeadersSize + imageSize);
+    // Reserved and then appended to, so that no byte is written twice.
+    std::vector<std::uint8_t> out(kHeadersSize);
+    out.reserve(kHeadersSize + imageSize);
     std::uint8_t* h = out.data();
     h[0] = 'B';
     h[1] = 'M';
-    put32(h + 2, std::uint32_t(out.size()));  // file size
-    put32(h + 10, kHeadersSize);              // offset of the pixel data
-    put32(h + 14, 40);                        // information header size
+    put32(h + 2, std::uint32_t(kHeadersSize + imageSize));  // file size
+    put32(h + 10, kHeadersSize);                              // offset of the pixel data
+    put32(h + 14, 40);                                        // information header size
     put32(h + 18, std::uint32_t(bitmap.width()));
     put32(h + 22, std::uint32_t(bitmap.height()));  // positive: bottom row first
     put16(h + 26, 1);                               // planes
@@ -40,15 +42,14 @@ std::vector<std::uint8_t> encodeBmp32(const Bitmap& bitmap)
     put32(h + 34, std::uint32_t(imageSize));
     // Compression, resolution and colour counts stay 0.
 
-    std::uint8_t* pixels = out.data() + kHeadersSize;
-    for (int y = bitmap.height() - 1; y >= 0; --y, pixels += rowBytes) {
+    // The format and the machine are both little-endian: a row of pixels
+    // with the fourth byte cleared is the row's bytes.
+    const auto line = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(bitmap.width()));
+    const auto* lineBytes = reinterpret_cast<const std::uint8_t*>(line.get());
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
         const Pixel* row = bitmap.row(y);
-        // The format and the machine are both little-endian: whole pixels
-        // are stored at once, the fourth byte cleared.
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const std::uint32_t value = row[x] & 0x00FFFFFF;
-            std::memcpy(pixels + 4 * x, &value, 4);
-        }
+        for (int x = 0; x < bitmap.width(); ++x) line[std::size_t(x)] = row[x] & 0x00FFFFFF;
+        out.insert(out.end(), lineBytes, lineBytes + rowBytes);
     }
     return out;
 }

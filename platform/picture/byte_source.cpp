@@ -46,10 +46,22 @@ std::span<const std::uint8_t> FileByteSource::view(std::uint64_t offset, std::si
 {
     if (offset >= size_) return {};
     count = std::size_t(std::min<std::uint64_t>(count, size_ - offset));
-    if (buffer_.size() < count) buffer_.resize(count);
+    if (offset >= bufferStart_ && offset - bufferStart_ + count <= buffered_)
+        return {buffer_.get() + (offset - bufferStart_), count};
+    // A read of a header brings a few KiB: the next headers and the colour
+    // table lie there, and a read costs more than copying them. Larger reads
+    // (rows of pixels) bring what they ask for.
+    constexpr std::size_t kHeaderRead = 4096, kHeaderSize = 1024;
+    const std::size_t want =
+        count < kHeaderSize ? std::size_t(std::min<std::uint64_t>(kHeaderRead, size_ - offset)) : count;
+    if (capacity_ < want) {
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        capacity_ = want;
+    }
+    buffered_ = 0;  // until the read succeeds
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, buffer_.data() + done, count - done, off_t(offset + done));
+    while (done < want) {
+        const ssize_t n = ::pread(fd_, buffer_.get() + done, want - done, off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             throw streamReadError("read failed");
@@ -57,7 +69,9 @@ std::span<const std::uint8_t> FileByteSource::view(std::uint64_t offset, std::si
         if (n == 0) break;  // the file was cut short since it was opened
         done += std::size_t(n);
     }
-    return {buffer_.data(), done};
+    bufferStart_ = offset;
+    buffered_ = done;
+    return {buffer_.get(), std::min(done, count)};
 }
 
 }  // namespace kelmorite

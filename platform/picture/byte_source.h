@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace kelmorite {
 
@@ -34,7 +34,9 @@ private:
 };
 
 // An open file, read by positioned reads. A file that shrinks after it was
-// opened ends early; one that grows is read to its size at opening.
+// opened ends early; one that grows is read to its size at opening. A view
+// inside the bytes of the last read is served from them: a read of a header
+// brings a few KiB, so that the headers and the colour table come in one.
 class FileByteSource final : public ByteSource {
 public:
     // Raises "Cannot open file "%s". %s" with the path and the system's reason.
@@ -50,7 +52,10 @@ public:
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // not cleared: every byte served was read
+    std::size_t capacity_ = 0;
+    std::uint64_t bufferStart_ = 0;  // where in the file the last read began
+    std::size_t buffered_ = 0;       // and how many bytes it brought
 };
 
 }  // namespace kelmorite

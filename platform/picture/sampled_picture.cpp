@@ -9,6 +9,7 @@
 #include "platform/system/memory_budget.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace kelmorite {
@@ -18,8 +19,8 @@ namespace {
 // No view asks for more than this many bytes, so a read buffer stays about
 // this size however wide the rows are. Bytes this close together are read in
 // one view rather than two.
-constexpr std::uint64_t kMaxPiece = 1024 * 1024;
-constexpr std::uint64_t kMaxGap = 8 * 1024;
+constexpr std::uint64_t kMaxPiece = std::uint64_t(1) << 20;
+constexpr std::uint64_t kMaxGap = std::uint64_t(8) << 10;
 
 // Every source index that drawing at the lengths samples, ascending.
 std::vector<int> neededIndices(std::span<const int> lengths, int sourceLength)
@@ -35,31 +36,32 @@ std::vector<int> neededIndices(std::span<const int> lengths, int sourceLength)
 }
 
 // Keeps the needed columns of the needed rows of a run-length pass. The runs
-// of a row come left to right, so a cursor over the needed columns finds the
-// ones each run covers.
+// of a row come left to right and cover every pixel once, so a cursor over
+// the needed columns, ended by a column past every row, finds the ones each
+// run covers with one comparison a column; the other pixels are never made.
 class SampledRows final : public RleTarget {
 public:
     SampledRows(const BmpLayout& layout, const std::vector<int>& rows, const std::vector<int>& columns,
                 std::vector<Pixel>& samples)
         : palette_(layout.palette), rows_(rows), columns_(columns), samples_(samples)
     {
+        columns_.push_back(std::numeric_limits<int>::max());
     }
     bool beginRow(int y) override
     {
         const auto at = std::lower_bound(rows_.begin(), rows_.end(), y);
         if (at == rows_.end() || *at != y) return false;
-        out_ = samples_.data() + std::size_t(at - rows_.begin()) * columns_.size();
+        out_ = samples_.data() + std::size_t(at - rows_.begin()) * (columns_.size() - 1);
         next_ = 0;
         return true;
     }
     void fill(int x, int n, Pixel first, Pixel second) override
     {
-        for (skipBefore(x); next_ < columns_.size() && columns_[next_] < x + n; ++next_)
-            out_[next_] = ((columns_[next_] - x) & 1) ? second : first;
+        for (; columns_[next_] < x + n; ++next_) out_[next_] = ((columns_[next_] - x) & 1) ? second : first;
     }
     void copy(int x, int n, const std::uint8_t* in, bool nibbles) override
     {
-        for (skipBefore(x); next_ < columns_.size() && columns_[next_] < x + n; ++next_) {
+        for (; columns_[next_] < x + n; ++next_) {
             const int i = columns_[next_] - x;
             out_[next_] = palette_[nibbles ? ((i & 1) ? in[i >> 1] & 0x0F : in[i >> 1] >> 4) : in[i]];
         }
@@ -67,14 +69,9 @@ public:
     void endRow(int) override {}
 
 private:
-    void skipBefore(int x)
-    {
-        while (next_ < columns_.size() && columns_[next_] < x) ++next_;
-    }
-
     const std::array<Pixel, 256>& palette_;
     const std::vector<int>& rows_;
-    const std::vector<int>& columns_;
+    std::vector<int> columns_;  // the needed columns, then the end mark
     std::vector<Pixel>& samples_;
     Pixel* out_ = nullptr;
     std::size_t next_ = 0;  // the first needed column not yet given
@@ -187,10 +184,13 @@ SampledPicture SampledPicture::readAt(ByteSource& source, const BmpLimits& limit
 
         if (limits.budget != nullptr) {
             // What the picture holds, and what reading takes on top for a while:
-            // the rows in file order and the read window.
+            // the rows in file order (or the columns with their end mark) and the
+            // read window.
             const std::uint64_t held = std::uint64_t(count) * sizeof(Pixel) +
                                        std::uint64_t(picture.rows_.size() + picture.columns_.size()) * sizeof(int);
-            const std::uint64_t reading = std::uint64_t(picture.rows_.size()) * 16 + std::min(kMaxPiece, source.size());
+            const std::uint64_t reading = std::uint64_t(picture.rows_.size()) * 16 +
+                                          std::uint64_t(picture.columns_.size() + 1) * sizeof(int) +
+                                          std::min(kMaxPiece, source.size());
             picture.reservation_ = limits.budget->reserve(held + reading);
         }
         picture.samples_.assign(count, kBlack);

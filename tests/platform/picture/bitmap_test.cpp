@@ -41,8 +41,8 @@ TEST(Bitmap, CopiesAreIndependent)
 TEST(Bitmap, TooManyPixelsRaiseTheSystemErrorWithoutAllocating)
 {
     try {
-        Bitmap(2'000'000'000, 2'000'000'000);
-        FAIL() << "no error";
+        const Bitmap huge(2'000'000'000, 2'000'000'000);
+        FAIL() << "no error: " << huge.width();
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "System Error.  Code: 12.\nCannot allocate memory");
     }

@@ -196,7 +196,7 @@ std::vector<ErrorCase> errorCases()
     auto because = [](const std::string& text, const char* reason) { return text + " (" + reason + ")"; };
     const Bytes good = buildBmp(fixture(40, 2, 2, 24, padRows({bgr({R, G}), bgr({B, W})})));
     auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + std::ptrdiff_t(n)); };
-    auto field = [](BmpFixture f) { return buildBmp(f); };
+    auto field = [](const BmpFixture& f) { return buildBmp(f); };
     const BmpFixture base = fixture(40, 2, 2, 24, Bytes(16, 0));
     return {
         {"one byte", {'B'}, because(readError, "cut file header")},

@@ -131,7 +131,7 @@ private:
 TEST(MemoryBudget, TheFullDecodeHoldsThePixelsWhileDecoding)
 {
     const auto bytes = picture24(300, 200);
-    const std::uint64_t pixelBytes = 300 * 200 * 4;
+    const std::uint64_t pixelBytes = std::uint64_t(300) * 200 * 4;
     MemoryBudget budget(1 << 20);
     WatchedSource source(bytes, budget);
     const Bitmap bitmap = decodeBmp(source, {.budget = &budget});
@@ -151,7 +151,7 @@ TEST(MemoryBudget, ASampledPictureHoldsItsSamplesForItsLifetime)
     MemoryByteSource source(bytes);
     auto picture = std::make_unique<SampledPicture>(SampledPicture::read(source, grids, {.budget = &budget}));
     const std::uint64_t held = budget.total() - budget.available();
-    const std::uint64_t samples = 412u * 412u * 4u;  // 68 + 139 + 205 rows and columns at most
+    const std::uint64_t samples = std::uint64_t(412) * 412 * 4;  // 68 + 139 + 205 rows and columns at most
     EXPECT_GT(held, 0u);
     EXPECT_LE(held, samples + (2u << 20));
     const SampledPicture copy = *picture;

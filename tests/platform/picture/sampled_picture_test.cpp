@@ -214,7 +214,8 @@ TEST(SampledPicture, ReadsAPictureOfEightGigabytesInSmallPieces)
 class FailingSource final : public ByteSource {
 public:
     explicit FailingSource(const Bytes& bytes)
-        : bytes_(bytes), pixelOffset_(bytes[10] | bytes[11] << 8 | bytes[12] << 16 | std::uint32_t(bytes[13]) << 24)
+        : bytes_(bytes), pixelOffset_(std::uint32_t(bytes[10]) | std::uint32_t(bytes[11]) << 8 | std::uint32_t(bytes[12]) << 16 |
+                      std::uint32_t(bytes[13]) << 24)
     {
     }
     std::uint64_t size() const override { return bytes_.size(); }
