@@ -15,15 +15,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kelmorite::cli {
@@ -32,13 +36,39 @@ namespace {
 // Up to this many sources, a run is over before a counting line helps.
 constexpr std::size_t kFewSources = 3;
 
-// Tiles are made durable together, this many at a time, and at most twice
-// as many wait at once (each holds an open temporary file).
-constexpr std::size_t kChunk = 32;
-constexpr std::size_t kMostWaiting = 2 * kChunk;
-// A tile waits at most this long for others to join it before it is made
-// durable and reported.
-constexpr auto kMostWait = std::chrono::milliseconds(50);
+// Tiles are made durable together, in steps of one file system sync each
+// (see WriteBatch): while tiles are being made, a step every few
+// milliseconds, so that a sync finds more than a tile or two to write, while
+// the disk starts writing soon and little is left to write when the last
+// tile is made. A tile is reported within two steps of being made.
+constexpr auto kStepPause = std::chrono::milliseconds(5);
+
+// How many tiles may be in the batch at once. Each holds two open files (its
+// temporary file and its directory) until it is done, within the process's
+// limit of open files less what the jobs' sources and the rest of the program
+// need.
+std::size_t mostInBatch(unsigned jobs)
+{
+    constexpr std::uint64_t kOthers = 64, kFewest = 8, kMost = 4096;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kFewest;
+    const std::uint64_t open = limit.rlim_cur == RLIM_INFINITY ? 2 * kMost : std::uint64_t(limit.rlim_cur);
+    const std::uint64_t spare = open > kOthers + jobs ? open - kOthers - jobs : 0;
+    return std::size_t(std::clamp(spare / 2, kFewest, kMost));
+}
+
+// Makes the process's table of open files large enough for count of them.
+// The table grows as files open; grown while threads share it, each growth
+// waits until every processor has passed a quiescent point, milliseconds on
+// a busy machine, so it is grown once before the jobs start.
+void reserveOpenFiles(std::size_t count)
+{
+    const int any = ::open("/", O_PATH | O_CLOEXEC);
+    if (any < 0) return;
+    const int last = ::fcntl(any, F_DUPFD_CLOEXEC, int(std::min<std::size_t>(count, INT_MAX)));
+    if (last >= 0) ::close(last);
+    ::close(any);
+}
 
 struct Job {
     std::string source;
@@ -186,33 +216,43 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
     std::condition_variable changed;
     std::atomic<std::size_t> next{0};
     std::size_t worked = 0;
+    std::atomic<std::size_t> reported{0};  // the jobs reported, in order
     // Every job draws on one budget: together they never hold more than one
     // picture may.
     MemoryBudget budget(maxPixelCount() * sizeof(Pixel));
-    // The tiles wait in the batch until it is made durable; only then are
-    // they reported.
+    // The tiles wait in the batch until they are durable in their place;
+    // only then are they reported.
     WriteBatch batch;
+    const std::size_t most = mostInBatch(options.jobs);
+    // Half of that starts a step at once, so that the jobs can go on meanwhile.
+    const std::size_t many = most / 2;
     Report report(out, err);
 
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return batch.pending() < kMostWaiting; });
+                changed.wait(lock, [&] { return batch.pending() < most; });
             }
             std::optional<std::string> error = jobs[i].error;
             if (!error) error = makeTile(options, jobs[i], i, budget, batch);
             const std::lock_guard lock(mutex);
-            jobs[i].error = std::move(error);
+            // A tile in the batch may be settled by a step already, before
+            // this lock: only a failure, which never reached the batch,
+            // settles the job here.
+            if (error) {
+                jobs[i].error = std::move(error);
+                jobs[i].settled = true;
+            }
             jobs[i].worked = true;
-            jobs[i].settled = jobs[i].error.has_value();
             ++worked;
-            changed.notify_all();
+            // Only what the reporting thread waits for wakes it.
+            if (worked == jobs.size() || batch.pending() >= many || (jobs[i].settled && i == reported))
+                changed.notify_all();
         }
     };
-    // Makes the waiting tiles durable and settles their jobs.
-    auto commit = [&] {
-        const auto outcomes = batch.commit();
+    // Settles the jobs whose tiles are durable in place, or failed.
+    auto settle = [&](const WriteBatch::Outcomes& outcomes) {
         const std::lock_guard lock(mutex);
         for (const auto& entry : outcomes) {
             Job& job = jobs[entry.first];
@@ -222,18 +262,29 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
         changed.notify_all();
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs.size(), 1)));
+    reserveOpenFiles(std::min(jobs.size(), most) * 2 + threads + 16);
     std::vector<std::jthread> workers;
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
 
     int status = 0;
-    for (std::size_t i = 0; i < jobs.size();) {
+    while (reported < jobs.size()) {
+        const std::size_t i = reported;
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return jobs[i].worked || batch.pending() >= kMostWaiting; });
         if (!jobs[i].settled) {
-            // Its tile waits in the batch: gather a few more, then commit.
-            changed.wait_for(lock, kMostWait, [&] { return batch.pending() >= kChunk || worked == jobs.size(); });
-            lock.unlock();
-            commit();
+            if (worked == jobs.size()) {
+                // Every tile is made: the rest become durable at once.
+                lock.unlock();
+                settle(batch.commit());
+            } else {
+                // Its tile is being made or waits in the batch: a step, after
+                // a pause for more tiles unless many wait already.
+                changed.wait_for(lock, kStepPause, [&] {
+                    return jobs[i].settled || worked == jobs.size() || batch.pending() >= many;
+                });
+                if (jobs[i].settled || worked == jobs.size()) continue;
+                lock.unlock();
+                settle(batch.step());
+            }
             continue;
         }
         lock.unlock();
@@ -245,8 +296,10 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
             errno = 0;
             report.line(jobs[i].source + " -> " + jobs[i].target);
         }
-        ++i;
-        if (progress) err << "kelmorite-tile: " << i << " of " << jobs.size() << (i == jobs.size() ? "\r\033[K" : "") << std::flush;
+        reported = i + 1;
+        if (progress)
+            err << "kelmorite-tile: " << reported << " of " << jobs.size() << (reported == jobs.size() ? "\r\033[K" : "")
+                << std::flush;
     }
     errno = 0;
     if (!report.finish()) status = 1;

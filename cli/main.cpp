@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 
@@ -12,6 +13,12 @@ int main(int argc, char** argv)
 {
     // Past a file size limit, writes fail with an error instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Every picture allocates and frees buffers of the same sizes (its read,
+    // its tile and the tile's bytes). Kept in the heap instead of going back
+    // to the system after each picture, they are not faulted in anew for the
+    // next; the heap stays as large as the run's largest moment.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     // Interrupted, or its output pipe closed, the run ends leaving no
     // temporary file and no half-written tile.
     kelmorite::installInterruptionCleanup();

@@ -62,7 +62,7 @@ std::vector<std::string> readList(const std::string& list, bool nul)
     if (file == nullptr) throw UsageError("--files-from " + list + ": " + systemReason(errno));
     std::vector<std::string> names;
     std::string name;
-    const int separator = nul ? '\0' : '\n';
+    const int separator = nul ? 0 : '\n';
     for (int c; (c = std::getc(file)) != EOF;) {
         if (c != separator) {
             name += char(c);

@@ -31,10 +31,13 @@ std::string directoryOf(const std::string& path)
 
 // A link to an existing file is followed, so that the link stays a link and
 // its target gets the new content, as writing through the link would do.
-std::string resolveLink(const std::string& path)
+// Gives the path to write; missing is the error number when nothing is
+// there (a new file, the usual case, costs one call), else 0.
+std::string resolveLink(const std::string& path, int& missing)
 {
     struct stat linkInfo {};
-    if (::lstat(path.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) return path;
+    missing = ::lstat(path.c_str(), &linkInfo) == 0 ? 0 : errno;
+    if (missing != 0 || !S_ISLNK(linkInfo.st_mode)) return path;
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return path;
     std::string result = resolved;
@@ -142,9 +145,14 @@ struct Plan {
 // The plan for the path, or the refusal of a file that may not be written.
 WriteOutcome makePlan(const std::string& path, Plan& plan)
 {
-    plan.target = resolveLink(path);
-    plan.exists = ::stat(plan.target.c_str(), &plan.existing) == 0;
-    if (!plan.exists && errno != ENOENT) return failed(Stage::Create, errno);
+    int missing = 0;
+    plan.target = resolveLink(path, missing);
+    if (missing == 0) {
+        plan.exists = ::stat(plan.target.c_str(), &plan.existing) == 0;
+        if (!plan.exists && errno != ENOENT) return failed(Stage::Create, errno);
+    } else if (missing != ENOENT) {
+        return failed(Stage::Create, missing);
+    }
     if (plan.exists) {
         if (S_ISDIR(plan.existing.st_mode)) return failed(Stage::Create, EISDIR);
         if ((plan.existing.st_mode & 0222) == 0) return failed(Stage::Create, EACCES);
@@ -213,6 +221,7 @@ struct WriteBatch::Pending {
     std::size_t key;
     Plan plan;
     std::optional<TemporaryFile> temporary;  // none: written in place already
+    dev_t device = 0;                        // the temporary file's file system
 };
 
 WriteBatch::WriteBatch() = default;
@@ -227,52 +236,97 @@ WriteOutcome WriteBatch::add(std::size_t key, const std::string& path, std::span
     if (plan.inPlace) outcome = writeInPlace(plan.target, bytes);
     std::optional<TemporaryFile> temporary = plan.inPlace ? std::nullopt : writeTemporary(plan, bytes, outcome);
     if (!outcome.done()) return outcome;
+    struct stat info {};
+    if (temporary && ::fstat(temporary->fd(), &info) != 0) return failed(Stage::Write, errno);
     const std::lock_guard lock(mutex_);
-    pending_.push_back(std::make_unique<Pending>(Pending{key, std::move(plan), std::move(temporary)}));
+    added_.push_back(std::make_unique<Pending>(Pending{key, std::move(plan), std::move(temporary), info.st_dev}));
+    ++count_;
     return {};
 }
 
 std::size_t WriteBatch::pending() const
 {
     const std::lock_guard lock(mutex_);
-    return pending_.size();
+    return count_;
 }
 
-std::vector<std::pair<std::size_t, WriteOutcome>> WriteBatch::commit()
+void WriteBatch::take(Files& added, Files& placed)
 {
-    std::vector<std::unique_ptr<Pending>> files;
-    {
-        const std::lock_guard lock(mutex_);
-        files.swap(pending_);
-    }
-    std::vector<std::pair<std::size_t, WriteOutcome>> outcomes;
-    // One sync for each file system the files are on. Where it reports a
-    // failure, each file is flushed on its own to find which.
+    const std::lock_guard lock(mutex_);
+    added.swap(added_);
+    placed.swap(placed_);
+}
+
+WriteBatch::Outcomes WriteBatch::settle(Outcomes outcomes)
+{
+    const std::lock_guard lock(mutex_);
+    count_ -= outcomes.size();
+    return outcomes;
+}
+
+WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, const Files& placed)
+{
+    // One sync for each file system the files are on: it makes the bytes of
+    // the added files durable and the names of the placed ones. Where it
+    // reports a failure, each added file there is flushed on its own to find
+    // which.
     std::set<dev_t> synced, failing;
-    for (const auto& file : files) {
-        struct stat info {};
-        if (!file->temporary || ::fstat(file->temporary->fd(), &info) != 0 || synced.count(info.st_dev) != 0) continue;
-        synced.insert(info.st_dev);
-        if (::syncfs(file->temporary->fd()) != 0) failing.insert(info.st_dev);
-    }
-    std::set<std::string> directories;
-    for (const auto& file : files) {
-        if (!file->temporary) {
+    auto sync = [&](const Pending& file) {
+        if (!file.temporary || !synced.insert(file.device).second) return;
+        if (::syncfs(file.temporary->fd()) != 0) failing.insert(file.device);
+    };
+    for (const auto& file : added) sync(*file);
+    for (const auto& file : placed) sync(*file);
+
+    Outcomes outcomes;
+    Files inPlace;
+    for (auto& file : added) {
+        if (!file->temporary) {  // written in place and flushed by add()
             outcomes.emplace_back(file->key, WriteOutcome{});
             continue;
         }
         const int fd = file->temporary->fd();
-        struct stat info {};
-        if (!failing.empty() && ::fstat(fd, &info) == 0 && failing.count(info.st_dev) != 0 && ::fsync(fd) != 0) {
+        if (failing.count(file->device) != 0 && ::fsync(fd) != 0) {
             outcomes.emplace_back(file->key, failed(Stage::Write, errno));
             continue;
         }
-        outcomes.emplace_back(file->key, place(file->plan, *file->temporary));
-        if (outcomes.back().second.done()) directories.insert(directoryOf(file->plan.target));
+        if (const WriteOutcome outcome = place(file->plan, *file->temporary); !outcome.done()) {
+            outcomes.emplace_back(file->key, outcome);
+            continue;
+        }
+        inPlace.push_back(std::move(file));
     }
-    files.clear();  // closes the temporary files (and removes what was not placed)
-    for (const auto& directory : directories) syncDirectory(directory);
+    added.swap(inPlace);  // the files that failed close here (and leave no temporary file)
     return outcomes;
+}
+
+WriteBatch::Outcomes WriteBatch::step()
+{
+    Files added, placed;
+    take(added, placed);
+    Outcomes outcomes = syncAndPlace(added, placed);
+    for (const auto& file : placed) outcomes.emplace_back(file->key, WriteOutcome{});
+    {
+        // The files placed now are done at the next step.
+        const std::lock_guard lock(mutex_);
+        for (auto& file : added) placed_.push_back(std::move(file));
+    }
+    return settle(std::move(outcomes));
+}
+
+WriteBatch::Outcomes WriteBatch::commit()
+{
+    Files added, placed;
+    take(added, placed);
+    Outcomes outcomes = syncAndPlace(added, placed);
+    // No step follows: the names placed now are made durable by a sync of
+    // their directories.
+    std::set<std::string> directories;
+    for (const auto& file : added) directories.insert(directoryOf(file->plan.target));
+    for (const auto& directory : directories) syncDirectory(directory);
+    for (const Files* files : {&placed, &added})
+        for (const auto& file : *files) outcomes.emplace_back(file->key, WriteOutcome{});
+    return settle(std::move(outcomes));
 }
 
 }  // namespace kelmorite

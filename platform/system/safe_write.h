@@ -46,33 +46,56 @@ struct WriteOutcome {
 WriteOutcome writeFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Many files written as writeFileSafely writes one, but made durable
-// together: add() writes each to its temporary file at once, and commit()
-// flushes them all with one sync of each file system, then puts each in
-// place and syncs each directory once. A crash never leaves a torn file, and
-// a file is durable in its place once commit() returned its outcome. A file
-// that must be written in place is written and flushed by add() itself.
-// add() may be called from several threads; commit() by one at a time.
+// together. add() writes each to its temporary file at once; a file that
+// must be written in place is written and flushed by add() itself.
+//
+// Durability costs one sync of a file system, about as much for one file as
+// for hundreds, so the files go through the syncs in a pipeline: each step()
+// syncs the file systems of the files in the batch once, which makes the
+// bytes of the files added before it durable, so they are put in place; and
+// makes the names of the files put in place at the step before durable, so
+// those are done. commit() finishes every file. A crash never leaves a torn
+// file, and a file is durable in its place once a step or the commit gave its
+// outcome. add() may be called from several threads; step() and commit() by
+// one at a time.
 class WriteBatch {
 public:
+    using Outcomes = std::vector<std::pair<std::size_t, WriteOutcome>>;
+
     WriteBatch();
-    ~WriteBatch();  // what was added and not committed is dropped, the files as they were
+    ~WriteBatch();  // files not yet placed are dropped and those paths stay as they were
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
 
-    // A refusal or a failed write, or done: the file waits for commit()
-    // under the caller's key (also one written in place already, whose
-    // outcome commit() gives as done).
+    // A refusal or a failed write, or done: the file is in the batch under the
+    // caller's key (also one written in place already, whose outcome the next
+    // step gives as done).
     WriteOutcome add(std::size_t key, const std::string& path, std::span<const std::uint8_t> bytes);
-    // The files waiting for commit().
+    // The files in the batch: not yet durable in their place.
     std::size_t pending() const;
-    // Every waiting file made durable and put in place; the outcome of each,
+    // One sync of each file system of the batch: the outcomes of the files
+    // now durable in their place and of those that failed, by key.
+    Outcomes step();
+    // Every file of the batch made durable in its place; the outcome of each,
     // by key.
-    std::vector<std::pair<std::size_t, WriteOutcome>> commit();
+    Outcomes commit();
 
 private:
     struct Pending;
+    using Files = std::vector<std::unique_ptr<Pending>>;
+    // Syncs the file systems of the files and puts the added ones in place;
+    // gives the outcomes of those that failed or were written in place, and
+    // leaves in added the ones put in place.
+    static Outcomes syncAndPlace(Files& added, const Files& placed);
+    // Takes the files out of the batch for a step or the commit.
+    void take(Files& added, Files& placed);
+    // The outcomes given: those files have left the batch.
+    Outcomes settle(Outcomes outcomes);
+
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Pending>> pending_;
+    Files added_;   // written, bytes not yet known to be durable
+    Files placed_;  // in place, names not yet known to be durable
+    std::size_t count_ = 0;  // in the batch, also while a step has them
 };
 
 }  // namespace kelmorite

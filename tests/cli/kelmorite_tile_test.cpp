@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,10 +164,20 @@ TEST(KelmoriteTile, OutputIsTheSameForEveryJobCount)
     }
     ToolRun previous;
     std::vector<std::uint8_t> previousTile;
-    for (const char* jobs : {"1", "4"}) {
-        const std::string out = dir.file(std::string("out") + jobs);
+    // The last run may open few files, so that at most a few tiles wait in
+    // its batch and the jobs wait for the steps that make them durable.
+    struct Variant {
+        const char* name;
+        const char* jobs;
+        bool fewFiles;
+    };
+    for (const Variant& v : {Variant{"1", "1", false}, Variant{"4", "4", false}, Variant{"4-few-files", "4", true}}) {
+        const std::string out = dir.file(std::string("out") + v.name);
         ::mkdir(out.c_str(), 0755);
-        ToolRun r = run({"--jobs", jobs, "--to", out, "src"}, dir.path());
+        ToolRun r = v.fewFiles ? run({"-c", std::string("ulimit -n 40; exec '") + KELMORITE_TILE_BINARY + "' --jobs " +
+                                                v.jobs + " --to '" + out + "' src"},
+                                     dir.path())
+                               : run({"--jobs", v.jobs, "--to", out, "src"}, dir.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 21);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3);
@@ -292,7 +303,7 @@ TEST(KelmoriteTile, MemoryFollowsTheSamplesAndTheOutOfMemoryTextIsOneLine)
     for (int i = 0; i < 16; ++i) test::writeFile(dir.file("wide/w" + std::to_string(i) + ".bmp"), wide);
     // More pixels than the machine has memory for: refused before reading.
     std::vector<std::uint8_t> huge = encodeBmp32(Bitmap(1, 1));
-    for (const std::size_t at : {18, 22}) { huge[at] = 0xFF; huge[at + 1] = 0xFF; huge[at + 2] = 0xFF; huge[at + 3] = 0x7F; }
+    for (const std::size_t at : {18u, 22u}) { huge[at] = 0xFF; huge[at + 1] = 0xFF; huge[at + 2] = 0xFF; huge[at + 3] = 0x7F; }
     test::writeFile(dir.file("huge.bmp"), huge);
     ::mkdir(dir.file("out").c_str(), 0755);
 
@@ -312,12 +323,17 @@ TEST(KelmoriteTile, MemoryFollowsTheSamplesAndTheOutOfMemoryTextIsOneLine)
 
 // Starts the tool on the arguments with its output into a pipe, waits for
 // that many report lines, sends the signal and gives how the tool ended.
+// The tool may open few files, so that few tiles wait in its batch at once:
+// it reports in many small steps, and the signal comes in the middle of the
+// run, while tiles are being written and placed.
 int interruptAfter(const std::vector<std::string>& arguments, const std::string& workingDirectory, int lines, int signal)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        const rlimit fewFiles{128, 128};
+        if (::setrlimit(RLIMIT_NOFILE, &fewFiles) != 0) ::_exit(127);
         ::dup2(pipeFds[1], 1);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);

@@ -53,7 +53,7 @@ TEST(SafeWrite, ReplacesAFileInOneStepAndEveryLegalNameCanBeWritten)
     TempDir dir;
     // The longest names a file system allows must not fail for the sake of
     // a temporary name.
-    for (const std::size_t length : {1, 240, 241, 255}) {
+    for (const std::size_t length : {1u, 240u, 241u, 255u}) {
         const std::string path = dir.file(std::string(length, 'n'));
         ASSERT_EQ(write(path, bytesOf("first")), "") << length;
         const ino_t first = statOf(path).st_ino;
@@ -237,6 +237,44 @@ TEST(WriteBatch, FilesTakeTheirPlaceOnlyWhenTheBatchCommits)
     EXPECT_EQ(test::readText(old), "replaced");
     EXPECT_EQ(test::listNames(dir.path()),
               (std::vector<std::string>{"linked.Bmp", "new.Bmp", "old.Bmp", "read-only.Bmp", "second name"}));
+}
+
+// The steps of a long batch: a file written before a step is put in place by
+// it and given as done by the next, when its name is durable too; a file that
+// cannot be put in place fails at the step that tries.
+TEST(WriteBatch, AStepPlacesWhatWasWrittenBeforeItAndTheNextGivesItAsDone)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("gone").c_str(), 0755), 0);
+    const std::string first = dir.file("first.Bmp"), second = dir.file("second.Bmp"), third = dir.file("third.Bmp");
+    auto keys = [](WriteBatch::Outcomes outcomes) {
+        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> seen;
+        for (const auto& [key, outcome] : outcomes)
+            seen.push_back(std::to_string(key) + (outcome.done() ? "" : std::string(": ") + std::strerror(outcome.error)));
+        return seen;
+    };
+    WriteBatch batch;
+    ASSERT_TRUE(batch.add(1, first, bytesOf("one")).done());
+    ASSERT_TRUE(batch.add(2, dir.file("gone/lost.Bmp"), bytesOf("lost")).done());
+    ASSERT_EQ(::rmdir(dir.file("gone").c_str()), 0);  // its directory goes before the file is placed
+
+    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"2: No such file or directory"}));
+    EXPECT_EQ(test::readText(first), "one");  // in place, not yet given
+    EXPECT_EQ(batch.pending(), 1u);
+
+    ASSERT_TRUE(batch.add(3, second, bytesOf("two")).done());
+    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(test::readText(second), "two");
+    ASSERT_TRUE(batch.add(4, third, bytesOf("three")).done());
+    EXPECT_FALSE(fileExists(third));
+    EXPECT_EQ(batch.pending(), 2u);
+
+    EXPECT_EQ(keys(batch.commit()), (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(test::readText(third), "three");
+    EXPECT_EQ(batch.pending(), 0u);
+    EXPECT_TRUE(batch.step().empty());
+    EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"first.Bmp", "second.Bmp", "third.Bmp"}));
 }
 
 // The hidden-name fallback, for file systems without unnamed files.
