@@ -67,7 +67,10 @@ void finish(std::vector<unsigned char>& b)
     put32(b, 34, std::uint32_t(b.size() - std::size_t(b[10] | b[11] << 8 | b[12] << 16)));
 }
 
-std::uint8_t shade(int x, int y, int side, std::uint32_t noise) { return std::uint8_t((x + y) * 255 / (2 * side) + (noise & 15)); }
+std::uint8_t shade(int x, int y, int side, std::uint32_t noise)
+{
+    return std::uint8_t(std::uint32_t((x + y) * 255 / (2 * side)) + (noise & 15));
+}
 
 std::vector<unsigned char> make(const PictureKind& s)
 {
@@ -83,13 +86,13 @@ std::vector<unsigned char> make(const PictureKind& s)
                 if (random() % 2 == 0) {  // an encoded run
                     const int count = std::min(left, int(1 + random() % 40));
                     b.push_back(std::uint8_t(count));
-                    b.push_back(shade(x, y, n, random()));
+                    b.push_back(shade(x, y, n, std::uint32_t(random())));
                     x += count;
                 } else if (left >= 3) {  // a literal run
                     const int count = std::min(left, int(3 + random() % 30));
                     b.push_back(0);
                     b.push_back(std::uint8_t(count));
-                    for (int i = 0; i < count; ++i) b.push_back(shade(x + i, y, n, random()));
+                    for (int i = 0; i < count; ++i) b.push_back(shade(x + i, y, n, std::uint32_t(random())));
                     if (count & 1) b.push_back(0);
                     x += count;
                 } else {
@@ -121,20 +124,20 @@ std::vector<unsigned char> make(const PictureKind& s)
     for (int y = 0; y < n; ++y) {
         unsigned char* row = b.data() + start + std::size_t(y) * stride;
         for (int x = 0; x < n; ++x) {
-            const std::uint32_t noise = random();
+            const auto noise = std::uint32_t(random());
             const std::uint8_t v = shade(x, y, n, noise);
             switch (s.bits) {
             case 8: row[x] = v; break;
             case 24:
-                row[3 * x] = v;
-                row[3 * x + 1] = std::uint8_t(x * 255 / n);
-                row[3 * x + 2] = std::uint8_t(noise >> 8);
+                row[3 * std::size_t(x)] = v;
+                row[3 * std::size_t(x) + 1] = std::uint8_t(x * 255 / n);
+                row[3 * std::size_t(x) + 2] = std::uint8_t(noise >> 8);
                 break;
             case 32:
-                row[4 * x] = v;
-                row[4 * x + 1] = std::uint8_t(y * 255 / n);
-                row[4 * x + 2] = std::uint8_t(noise >> 8);
-                row[4 * x + 3] = 0;
+                row[4 * std::size_t(x)] = v;
+                row[4 * std::size_t(x) + 1] = std::uint8_t(y * 255 / n);
+                row[4 * std::size_t(x) + 2] = std::uint8_t(noise >> 8);
+                row[4 * std::size_t(x) + 3] = 0;
                 break;
             }
         }

@@ -91,7 +91,10 @@ void printMemory()
         const double mb = 1024.0 * 1024.0;
         std::printf("%-12s %10.1f %10.1f", name, double(std::filesystem::file_size(file.path)) / mb,
                     double(file.width) * file.height * 4 / mb);
-        for (const auto& [reader, run] : kReaders) std::printf(" %10.1f", double(kelmorite::bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+        for (const auto& reader : kReaders) {
+            const auto& run = reader.second;
+            std::printf(" %10.1f", double(kelmorite::bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+        }
         std::printf("\n");
     }
 }

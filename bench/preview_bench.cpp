@@ -66,7 +66,10 @@ int main(int argc, char** argv)
         for (const char* name : kFiles) {
             const auto file = bench::benchFile(name);
             std::printf("%-12s", name);
-            for (const auto& [path, run] : kPaths) std::printf(" %12.1f", double(bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+            for (const auto& path : kPaths) {
+                const auto& run = path.second;
+                std::printf(" %12.1f", double(bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+            }
             std::printf("\n");
         }
         return 0;
