@@ -10,6 +10,7 @@
 #include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
 #include "platform/system/safe_write.h"
+#include "tile/tile_errors.h"
 #include "tile/tile_save.h"
 #include "tile/tile_size.h"
 
@@ -93,16 +94,6 @@ std::vector<std::string> expandSources(const std::vector<std::string>& arguments
     return sources;
 }
 
-std::string sameTileNameError(const std::string& target)
-{
-    return "Cannot create file \"" + target + "\". An earlier source of this run has the same tile name";
-}
-
-std::string sourceOfRunError(const std::string& target)
-{
-    return "Cannot create file \"" + target + "\". The file is a source picture of this run";
-}
-
 // Plans the whole run before any tile is written: no two sources write one
 // file, and no tile replaces a source of the run, whatever the order of
 // the work (files compared by device and inode, so that other names of a
@@ -116,7 +107,7 @@ std::vector<Job> planJobs(const Options& options)
         job.source = source;
         job.target = BuildTileFileName(options.targetDirectory, source, options.name, options.sizeChoice);
         const std::string key = std::filesystem::path(job.target).lexically_normal().string();
-        if (!targets.insert(key).second) job.error = sameTileNameError(job.target);
+        if (!targets.insert(key).second) job.error = sameTileNameInRun(job.target).what();
         jobs.push_back(std::move(job));
     }
     std::set<FileIdentity> sources;
@@ -127,7 +118,7 @@ std::vector<Job> planJobs(const Options& options)
         const auto target = fileIdentity(job.target);
         // The tile's own source is refused by the save itself, in its own words.
         if (target && sources.count(*target) != 0 && target != fileIdentity(job.source))
-            job.error = sourceOfRunError(job.target);
+            job.error = targetIsSourceOfRun(job.target).what();
     }
     return jobs;
 }

@@ -4,6 +4,7 @@
 #include "platform/picture/picture_file.h"
 #include "platform/system/errors.h"
 #include "platform/system/file_system.h"
+#include "tile/tile_errors.h"
 
 namespace kelmorite {
 
@@ -15,7 +16,7 @@ void guardSource(const Tile& tile, const std::string& targetPath)
 {
     const auto target = fileIdentity(targetPath);
     if (target && target == fileIdentity(tile.sourcePath))
-        throw Error("Cannot create file \"" + targetPath + "\". The file is the tile's own source picture");
+        throw tileIsItsOwnSource(targetPath);
 }
 
 }  // namespace
