@@ -16,7 +16,7 @@ namespace kelmorite {
 namespace {
 
 // A settings file is small; anything beyond this is not one.
-constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+constexpr std::size_t kMaxFileSize = std::size_t(16) << 20;
 
 // The whole text; nothing when the file is missing, error set otherwise.
 std::optional<std::string> readText(const std::string& path, int& error)

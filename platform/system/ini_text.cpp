@@ -150,15 +150,12 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text)
         text.remove_prefix(1);
     }
     int base = 10;
-    if (!text.empty() && text.front() == '$') {
+    if (!text.empty() && (text.front() == '$' || text.front() == 'x' || text.front() == 'X')) {
         base = 16;
         text.remove_prefix(1);
     } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
         text.remove_prefix(2);
-    } else if (!text.empty() && (text.front() == 'x' || text.front() == 'X')) {
-        base = 16;
-        text.remove_prefix(1);
     }
     if (text.empty()) return std::nullopt;
     std::uint64_t magnitude = 0;

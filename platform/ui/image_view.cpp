@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace kelmorite::ui {
 namespace {
 
@@ -44,7 +46,7 @@ QImage ImageView::shownImage() const
     // Where the display magnifies the window, the picture is drawn at the
     // resolution the screen shows.
     const qreal ratio = devicePixelRatioF();
-    const int width = int(this->width() * ratio + 0.5), height = int(this->height() * ratio + 0.5);
+    const int width = int(std::lround(this->width() * ratio)), height = int(std::lround(this->height() * ratio));
     QImage shown(width, height, QImage::Format_ARGB32);
     shown.fill(Qt::transparent);
     shown.setDevicePixelRatio(ratio);

@@ -81,9 +81,9 @@ TEST_P(FuzzRegression, PassesItsTargetsCheck)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, FuzzRegression, ::testing::ValuesIn(regressions()),
-                         [](const ::testing::TestParamInfo<Regression>& info) {
-                             const std::string& file = info.param.file;
-                             return test::rowName(info.param.target + "_" + file.substr(0, file.rfind('.')));
+                         [](const ::testing::TestParamInfo<Regression>& row) {
+                             const std::string& file = row.param.file;
+                             return test::rowName(row.param.target + "_" + file.substr(0, file.rfind('.')));
                          });
 
 }  // namespace

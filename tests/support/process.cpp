@@ -26,6 +26,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& w
         for (const auto& name : unset) ::unsetenv(name.c_str());
         if (::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execv(args[0], args.data());

@@ -5,6 +5,7 @@
 
 #include "platform/picture/sampled_picture.h"
 
+#include <cmath>
 #include <vector>
 
 namespace kelmorite::test {
@@ -13,7 +14,7 @@ inline std::vector<SampleGrid> windowGrids(double devicePixelRatio = 1.0)
 {
     std::vector<SampleGrid> grids{{68, 68}, {68, 139}, {139, 68}, {139, 139}, {205, 205}};
     if (devicePixelRatio > 1.0) {
-        const int side = int(205 * devicePixelRatio + 0.5);
+        const int side = int(std::lround(205 * devicePixelRatio));
         grids.push_back({side, side});
     }
     return grids;
