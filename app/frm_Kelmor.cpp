@@ -4,17 +4,13 @@
 #include "app/window_dialogs.h"
 #include "app/window_placement.h"
 #include "files/settings.h"
+#include "platform/picture/background.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/system/directories.h"
+#include "platform/system/errors.h"
 #include "platform/system/file_system.h"
 #include "platform/system/ini_file.h"
-#include "tile/compose_tile.h"
-#include "tile/tile_file_name.h"
-#include "tile/tile_grids.h"
-#include "tile/tile_save.h"
-#include "platform/picture/background.h"
-#include "platform/system/errors.h"
 #include "platform/ui/accessible_names.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
@@ -22,9 +18,12 @@
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
+#include "tile/compose_tile.h"
+#include "tile/tile_file_name.h"
+#include "tile/tile_grids.h"
+#include "tile/tile_save.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -32,6 +31,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+
+#include <algorithm>
 
 TfrmKelmor* frmKelmor = nullptr;
 
@@ -156,10 +157,10 @@ void TfrmKelmor::buildControls()
     TePageControl1->addTab(TeTabSheet1, "Resize Bitmap");
     QWidget* page = TeTabSheet1;
 
-    TeRadioGroupSize = place(new ui::RadioGroup("Bitmap Resize (Width x Height)",
-                                                {"1 x 1 (68 x 68)", "1 x 2 (68 x 139)", "2 x 1 (139 x 68)", "2 x 2 (139 x 139)"},
-                                                page),
-                             208, 264, 209, 145);
+    TeRadioGroupSize = place(
+        new ui::RadioGroup("Bitmap Resize (Width x Height)",
+                           {"1 x 1 (68 x 68)", "1 x 2 (68 x 139)", "2 x 1 (139 x 68)", "2 x 2 (139 x 139)"}, page),
+        208, 264, 209, 145);
     TeRadioGroupSize->setItemIndex(0);
     TePanelFrom = bevelledPanel(page, 208, 48, 209);
     ImageFrom = place(new ui::ImageView(ui::ImageView::Scaling::Stretch, TePanelFrom), 2, 2, 205, 205);
@@ -195,14 +196,25 @@ void TfrmKelmor::buildControls()
         runGuarded([&] { directories->setDirectory(currentDirectory()); });
 
     // The focus visits the controls in this order, not in screen order.
-    QWidget* const focusOrder[] = {TeButtonClose, TePageControl1->tabBar(), TeRadioGroupSize->item(0), TeButtonDeleteFrom,
-                                   TeCheckBoxFilename, TeButtonSave, TeButtonDeleteTo, TeCheckBoxBG,
-                                   TeDriveComboBoxFrom, TeDriveComboBoxTo, TeDirectoryListBoxFrom, TeFileListBoxFrom,
-                                   TeFileListBoxTo, TeDirectoryListBoxTo};
+    QWidget* const focusOrder[] = {TeButtonClose,
+                                   TePageControl1->tabBar(),
+                                   TeRadioGroupSize->item(0),
+                                   TeButtonDeleteFrom,
+                                   TeCheckBoxFilename,
+                                   TeButtonSave,
+                                   TeButtonDeleteTo,
+                                   TeCheckBoxBG,
+                                   TeDriveComboBoxFrom,
+                                   TeDriveComboBoxTo,
+                                   TeDirectoryListBoxFrom,
+                                   TeFileListBoxFrom,
+                                   TeFileListBoxTo,
+                                   TeDirectoryListBoxTo};
     for (std::size_t i = 0; i + 1 < std::size(focusOrder); ++i) setTabOrder(focusOrder[i], focusOrder[i + 1]);
     setTabOrder(focusOrder[std::size(focusOrder) - 1], focusOrder[0]);  // after the last, the first again
-    for (auto* passive : std::initializer_list<QWidget*>{TePanelBG, TePanelFrom, TePanelTo, TePanelView, ImageFrom, ImageTo,
-                                                         ImageView, ImageBG, Label1, Label2, TeTabSheet1, TePageControl1})
+    for (auto* passive :
+         std::initializer_list<QWidget*>{TePanelBG, TePanelFrom, TePanelTo, TePanelView, ImageFrom, ImageTo, ImageView,
+                                         ImageBG, Label1, Label2, TeTabSheet1, TePageControl1})
         passive->setFocusPolicy(Qt::NoFocus);
     TePageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
@@ -216,13 +228,15 @@ void TfrmKelmor::buildControls()
     for (const Named& n : std::initializer_list<Named>{
              {TeDriveComboBoxFrom, "Source drive", "The volume the source directories are on"},
              {TeDirectoryListBoxFrom, "Source directories", "Double click or Enter opens a directory"},
-             {TeFileListBoxFrom, "Source files", "The pictures of the source directory; choosing one shows it and its tile"},
+             {TeFileListBoxFrom, "Source files",
+              "The pictures of the source directory; choosing one shows it and its tile"},
              {ImageFrom, "Source preview", "The chosen picture, stretched"},
              {TeRadioGroupSize, "Tile size", nullptr},
              {TeCheckBoxBG, nullptr, "Draws the tile on a 139 x 139 magenta canvas"},
              {TeButtonDeleteFrom, "Delete source file", "Deletes the chosen source file after asking"},
              {TeDriveComboBoxTo, "Target drive", "The volume the target directories are on"},
-             {TeDirectoryListBoxTo, "Target directories", "Double click or Enter opens a directory; tiles are saved here"},
+             {TeDirectoryListBoxTo, "Target directories",
+              "Double click or Enter opens a directory; tiles are saved here"},
              {TeFileListBoxTo, "Target files", "The pictures of the target directory; choosing one shows it"},
              {ImageTo, "Tile preview", "The tile as it will be saved"},
              {TeCheckBoxFilename, nullptr, "Names the saved tile after its size, such as NAME_1x1.Bmp"},
@@ -370,9 +384,9 @@ void TfrmKelmor::TeButtonSaveClick(QObject*)
     const bool haveTile = !tile_.picture.empty();
     const std::string source = haveTile ? tile_.sourcePath : TeFileListBoxFrom->selectedPath();
     const int sizeChoice = haveTile ? tile_.sizeChoice : TeRadioGroupSize->itemIndex();
-    const std::string target = BuildTileFileName(TeDirectoryListBoxTo->directory(), source,
-                                                 TeCheckBoxFilename->isChecked() ? TileName::Resized : TileName::Plain,
-                                                 sizeChoice);
+    const std::string target =
+        BuildTileFileName(TeDirectoryListBoxTo->directory(), source,
+                          TeCheckBoxFilename->isChecked() ? TileName::Resized : TileName::Plain, sizeChoice);
     saveTile(tile_, target);
     if (fileExists(target)) TeFileListBoxTo->reread();
 }

@@ -39,7 +39,7 @@ public:
         std::string settingsPath;                // the settings file's full path
         kelmorite::app::WindowDialogs* dialogs;  // the error box and the dialogs
         kelmorite::DeletionSystem deletion = kelmorite::DeletionSystem::real();
-        bool createSettingsDirectory = false;    // the first close makes the file's directory
+        bool createSettingsDirectory = false;  // the first close makes the file's directory
     };
 
     // Builds every control in its design-time state, then runs FormCreate.

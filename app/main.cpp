@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     // half-written tile or settings file.
     kelmorite::installInterruptionCleanup();
     if (!hasDisplay()) {
-        std::fprintf(stderr, "kelmorite: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        std::fprintf(stderr,
+                     "kelmorite: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
     QApplication application(argc, argv);

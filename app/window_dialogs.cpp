@@ -35,9 +35,9 @@ std::string errorBoxText(const std::string& message)
 
 std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* parent)
 {
-    return makeDialog({"Kelmorite", DialogIcon::Error, {DialogButton::Ok}, DialogButton::Ok, DialogButton::Ok,
-                       errorBoxText(message)},
-                      parent);
+    return makeDialog(
+        {"Kelmorite", DialogIcon::Error, {DialogButton::Ok}, DialogButton::Ok, DialogButton::Ok, errorBoxText(message)},
+        parent);
 }
 
 std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* parent)

@@ -20,12 +20,9 @@ struct PictureKind {
 };
 
 constexpr PictureKind kKinds[] = {
-    {"rgb24_1000", 1000, 24, PictureKind::Rgb},
-    {"rgb24_4000", 4000, 24, PictureKind::Rgb},
-    {"rgb24_8000", 8000, 24, PictureKind::Rgb},
-    {"pal8_4000", 4000, 8, PictureKind::Palette},
-    {"rle8_4000", 4000, 8, PictureKind::Rle8},
-    {"bf32_4000", 4000, 32, PictureKind::SwappedFields},
+    {"rgb24_1000", 1000, 24, PictureKind::Rgb}, {"rgb24_4000", 4000, 24, PictureKind::Rgb},
+    {"rgb24_8000", 8000, 24, PictureKind::Rgb}, {"pal8_4000", 4000, 8, PictureKind::Palette},
+    {"rle8_4000", 4000, 8, PictureKind::Rle8},  {"bf32_4000", 4000, 32, PictureKind::SwappedFields},
 };
 
 const PictureKind& kindOf(const std::string& name)
@@ -164,7 +161,8 @@ BenchFile benchFile(const std::string& name)
         std::filesystem::create_directories(folder());
         const auto bytes = make(s);
         const std::string temporary = file.path + ".part";
-        std::ofstream(temporary, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(temporary, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::filesystem::rename(temporary, file.path);
     }
     return file;

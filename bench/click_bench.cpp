@@ -28,17 +28,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -230,8 +231,10 @@ int main(int argc, char** argv)
         const char* name;
         std::size_t (*run)(const std::string&);
     };
-    const Reader readers[] = {{"source", "sampled", sourceSampled}, {"source", "full", sourceFull},
-                              {"source", "qt", sourceQt},           {"target", "corner", targetCorner},
+    const Reader readers[] = {{"source", "sampled", sourceSampled},
+                              {"source", "full", sourceFull},
+                              {"source", "qt", sourceQt},
+                              {"target", "corner", targetCorner},
                               {"target", "full", targetFull}};
     // Asked by the run below: one read in a fresh process, its peak growth.
     if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0) {

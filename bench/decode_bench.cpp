@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <functional>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,13 +70,14 @@ void registerTimings()
 {
     for (const char* name : kFiles) {
         for (const auto& [reader, run] : kReaders) {
-            benchmark::RegisterBenchmark((std::string("decode/") + name + "/" + reader).c_str(),
-                                         [name = std::string(name), run = run](benchmark::State& state) {
-                                             const BenchFile file = kelmorite::bench::benchFile(name);
-                                             for (auto _ : state) benchmark::DoNotOptimize(run(file.path));
-                                             state.SetBytesProcessed(std::int64_t(state.iterations()) *
-                                                                     std::int64_t(std::filesystem::file_size(file.path)));
-                                         })
+            benchmark::RegisterBenchmark(
+                (std::string("decode/") + name + "/" + reader).c_str(),
+                [name = std::string(name), run = run](benchmark::State& state) {
+                    const BenchFile file = kelmorite::bench::benchFile(name);
+                    for (auto _ : state) benchmark::DoNotOptimize(run(file.path));
+                    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                                            std::int64_t(std::filesystem::file_size(file.path)));
+                })
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(1.0);
         }
@@ -93,7 +95,9 @@ void printMemory()
                     double(file.width) * file.height * 4 / mb);
         for (const auto& reader : kReaders) {
             const auto& run = reader.second;
-            std::printf(" %10.1f", double(kelmorite::bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+            std::printf(
+                " %10.1f",
+                double(kelmorite::bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
         }
         std::printf("\n");
     }

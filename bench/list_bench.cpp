@@ -31,14 +31,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +84,8 @@ std::string sourcesOf(int count)
     char name[64];
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "/Saved %04d.bmp", i);
-        std::ofstream(dir + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(dir + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     ::close(::open(done.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     return dir;
@@ -127,7 +129,8 @@ struct QuietDialogs : app::WindowDialogs {
 
 void writeSettings(const std::string& path, const std::string& from, const std::string& to)
 {
-    std::ofstream(path, std::ios::binary) << "[Setup]\r\nDirectory_From=" << from << "\r\nDirectory_To=" << to << "\r\n";
+    std::ofstream(path, std::ios::binary)
+        << "[Setup]\r\nDirectory_From=" << from << "\r\nDirectory_To=" << to << "\r\n";
 }
 
 // A session of saves: each source picture chosen, then "Save Resized Bitmap"
@@ -210,18 +213,24 @@ int main(int argc, char** argv)
         const std::string dir = directoryOf(count);
         const int runs = count >= 30000 ? 5 : 9;
 
-        record("ls", count, medianMs([&] {
-                   const std::string command = "ls -U '" + dir + "' | sort -f >/dev/null";
-                   if (std::system(command.c_str()) != 0) std::abort();
-               }, runs));
+        record("ls", count,
+               medianMs(
+                   [&] {
+                       const std::string command = "ls -U '" + dir + "' | sort -f >/dev/null";
+                       if (std::system(command.c_str()) != 0) std::abort();
+                   },
+                   runs));
 
         ui::FileListBox list;
         list.resize(185, 233);
         list.show();
-        record("list", count, medianMs([&] {
-                   list.setDirectory(dir);
-                   QCoreApplication::processEvents();
-               }, runs));
+        record("list", count,
+               medianMs(
+                   [&] {
+                       list.setDirectory(dir);
+                       QCoreApplication::processEvents();
+                   },
+                   runs));
 
         const std::vector<double> times = saveSession(dir, saves);
         record("save", count, median({times.begin(), times.begin() + 10}));
@@ -236,12 +245,15 @@ int main(int argc, char** argv)
         const std::string settings = benchDir() + "/lists/Kelmor.ini";
         writeSettings(settings, dir, dir);
         QuietDialogs dialogs;
-        record("startup", count, medianMs([&] {
-                   TfrmKelmor window({settings, &dialogs});
-                   window.show();
-                   (void)QTest::qWaitForWindowExposed(&window);
-                   window.repaint();
-               }, 3));
+        record("startup", count,
+               medianMs(
+                   [&] {
+                       TfrmKelmor window({settings, &dialogs});
+                       window.show();
+                       (void)QTest::qWaitForWindowExposed(&window);
+                       window.repaint();
+                   },
+                   3));
     }
     std::printf("\n]\n");
     return 0;

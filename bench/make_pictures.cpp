@@ -39,7 +39,8 @@ int main(int argc, char** argv)
             }
         char name[32];
         std::snprintf(name, sizeof name, "/pic%03d.bmp", n);
-        std::ofstream(dir + name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        std::ofstream(dir + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }
     return 0;
 }

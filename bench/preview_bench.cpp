@@ -68,7 +68,8 @@ int main(int argc, char** argv)
             std::printf("%-12s", name);
             for (const auto& path : kPaths) {
                 const auto& run = path.second;
-                std::printf(" %12.1f", double(bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
+                std::printf(" %12.1f",
+                            double(bench::peakGrowthKiB([&] { benchmark::DoNotOptimize(run(file.path)); })) / 1024.0);
             }
             std::printf("\n");
         }

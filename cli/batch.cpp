@@ -16,20 +16,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace kelmorite::cli {
 namespace {
@@ -75,8 +76,8 @@ struct Job {
     std::string source;
     std::string target;
     std::optional<std::string> error;  // set before the work when the name is taken
-    bool worked = false;   // the tile is made and written, or failed
-    bool settled = false;  // and it is durable in its place, or failed: ready to report
+    bool worked = false;               // the tile is made and written, or failed
+    bool settled = false;              // and it is durable in its place, or failed: ready to report
 };
 
 // A DIR argument stands for its listed pictures; anything else is a FILE.
@@ -154,7 +155,8 @@ std::optional<std::string> makeTile(const Options& options, const Job& job, std:
         const SampleGrid grid{size.width, size.height};
         const SampledPicture source = loadSampledPicture(job.source, {&grid, 1}, BmpLimits{.budget = &budget});
         addTile(batch, number,
-                {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice}, job.target);
+                {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice},
+                job.target);
     });
 }
 
@@ -269,9 +271,8 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
             } else {
                 // Its tile is being made or waits in the batch: a step, after
                 // a pause for more tiles unless many wait already.
-                changed.wait_for(lock, kStepPause, [&] {
-                    return jobs[i].settled || worked == jobs.size() || batch.pending() >= many;
-                });
+                changed.wait_for(lock, kStepPause,
+                                 [&] { return jobs[i].settled || worked == jobs.size() || batch.pending() >= many; });
                 if (jobs[i].settled || worked == jobs.size()) continue;
                 lock.unlock();
                 settle(batch.step());
@@ -289,8 +290,8 @@ int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool 
         }
         reported = i + 1;
         if (progress)
-            err << "kelmorite-tile: " << reported << " of " << jobs.size() << (reported == jobs.size() ? "\r\033[K" : "")
-                << std::flush;
+            err << "kelmorite-tile: " << reported << " of " << jobs.size()
+                << (reported == jobs.size() ? "\r\033[K" : "") << std::flush;
     }
     errno = 0;
     if (!report.finish()) status = 1;

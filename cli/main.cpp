@@ -5,8 +5,9 @@
 
 #include <csignal>
 #include <iostream>
-#include <malloc.h>
 #include <thread>
+
+#include <malloc.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)

@@ -140,7 +140,8 @@ struct Parser {
             attached = argument.substr(equals + 1);
             argument.resize(equals);
         }
-        apply(argument, [&] { return attached ? *attached : next(argument); }, attached.has_value());
+        apply(
+            argument, [&] { return attached ? *attached : next(argument); }, attached.has_value());
     }
 
     // "-j 4", "-j4" and groups of flags such as "-q0".
@@ -149,12 +150,13 @@ struct Parser {
         for (std::size_t at = 1; at < argument.size(); ++at) {
             const std::string name = std::string("-") + argument[at];
             bool tookValue = false;
-            apply(name,
-                  [&] {
-                      tookValue = true;
-                      return at + 1 < argument.size() ? argument.substr(at + 1) : next(name);
-                  },
-                  false);
+            apply(
+                name,
+                [&] {
+                    tookValue = true;
+                    return at + 1 < argument.size() ? argument.substr(at + 1) : next(name);
+                },
+                false);
             if (tookValue) return;
         }
     }
@@ -194,7 +196,8 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
         for (auto& name : readList(n.text, parser.nul)) options.sources.push_back(std::move(name));
     }
     if (options.sources.empty()) throw UsageError("no picture given");
-    if (!directoryExists(options.targetDirectory)) throw UsageError("--to " + options.targetDirectory + ": not a directory");
+    if (!directoryExists(options.targetDirectory))
+        throw UsageError("--to " + options.targetDirectory + ": not a directory");
     return options;
 }
 

@@ -11,12 +11,12 @@
 namespace kelmorite::cli {
 
 struct Options {
-    int sizeChoice = 0;  // as the window starts: 1 x 1,
+    int sizeChoice = 0;                      // as the window starts: 1 x 1,
     Background background = Background::On;  // with the background,
     TileName name = TileName::Resized;       // and the resized name
     std::string targetDirectory = ".";
     unsigned jobs = 1;
-    bool quiet = false;    // no report lines and no counting line; errors still show
+    bool quiet = false;  // no report lines and no counting line; errors still show
     bool help = false;
     bool version = false;
     std::vector<std::string> sources;  // FILE or DIR arguments and the names of --files-from lists, in order

@@ -20,14 +20,14 @@ std::string buttonCaption(DialogButton button)
 
 DialogSpec confirmationDialog(const std::string& path)
 {
-    return {"Confirm", DialogIcon::Question, {DialogButton::Yes, DialogButton::No}, DialogButton::Yes, DialogButton::No,
-            std::string(SAreYouSureToDelete) + "\r\n" + path};
+    return {"Confirm",         DialogIcon::Question, {DialogButton::Yes, DialogButton::No},
+            DialogButton::Yes, DialogButton::No,     std::string(SAreYouSureToDelete) + "\r\n" + path};
 }
 
 DialogSpec deleteDeniedDialog(const std::string& path)
 {
-    return {"Error", DialogIcon::Error, {DialogButton::Ok}, DialogButton::Ok, DialogButton::Ok,
-            std::string(SFileDeleteDenied) + "\r\n" + path};
+    return {"Error",          DialogIcon::Error, {DialogButton::Ok},
+            DialogButton::Ok, DialogButton::Ok,  std::string(SFileDeleteDenied) + "\r\n" + path};
 }
 
 bool confirmDeletion(Dialogs& dialogs, const std::string& path)
@@ -37,7 +37,8 @@ bool confirmDeletion(Dialogs& dialogs, const std::string& path)
 
 DeletionSystem DeletionSystem::real()
 {
-    return {kelmorite::fileExists, kelmorite::deleteFile, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+    return {kelmorite::fileExists, kelmorite::deleteFile,
+            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
 }
 
 bool DeleteFileWithRetry(const std::string& path, Dialogs& dialogs, const DeletionSystem& system)

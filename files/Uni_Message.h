@@ -20,7 +20,7 @@ enum class DialogButton { Yes, No, Ok };
 struct DialogSpec {
     std::string title;
     DialogIcon icon = DialogIcon::Error;
-    std::vector<DialogButton> buttons;  // left to right
+    std::vector<DialogButton> buttons;              // left to right
     DialogButton defaultButton = DialogButton::Ok;  // Enter
     DialogButton cancelButton = DialogButton::Ok;   // Esc and the close box
     std::string text;
@@ -63,6 +63,7 @@ struct DeletionSystem {
 // path, a file gone meanwhile) counts as deleted. After the third failed
 // attempt and its wait, shows the failure dialog unless the file has gone
 // meanwhile. Gives whether the file is gone. Raises nothing of its own.
-bool DeleteFileWithRetry(const std::string& path, Dialogs& dialogs, const DeletionSystem& system = DeletionSystem::real());
+bool DeleteFileWithRetry(const std::string& path, Dialogs& dialogs,
+                         const DeletionSystem& system = DeletionSystem::real());
 
 }  // namespace kelmorite

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ bool userMayWrite(const std::string& directory)
 std::string homeDirectory(const char* home)
 {
     if (home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
     return "/";
 }
 

@@ -6,16 +6,16 @@
 namespace kelmorite {
 
 struct SettingsLocation {
-    std::string path;            // the settings file's full path
-    bool perUser = false;        // in the user's configuration directory, made on the first write
+    std::string path;      // the settings file's full path
+    bool perUser = false;  // in the user's configuration directory, made on the first write
 };
 
 // What decides the place: the running program and its environment.
 struct SettingsLocationInputs {
-    std::string executablePath;          // the program's full path
-    const char* configHome = nullptr;    // $XDG_CONFIG_HOME, or null when unset
-    const char* home = nullptr;          // $HOME, or null when unset
-    bool packaged = false;               // built as the distribution's package
+    std::string executablePath;        // the program's full path
+    const char* configHome = nullptr;  // $XDG_CONFIG_HOME, or null when unset
+    const char* home = nullptr;        // $HOME, or null when unset
+    bool packaged = false;             // built as the distribution's package
 };
 
 // Kelmor.ini beside the executable when one is already there (an

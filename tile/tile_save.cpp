@@ -15,8 +15,7 @@ namespace {
 void guardSource(const Tile& tile, const std::string& targetPath)
 {
     const auto target = fileIdentity(targetPath);
-    if (target && target == fileIdentity(tile.sourcePath))
-        throw tileIsItsOwnSource(targetPath);
+    if (target && target == fileIdentity(tile.sourcePath)) throw tileIsItsOwnSource(targetPath);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ Finding difference(const Bitmap& expected, const Bitmap& got, const std::string&
     for (int y = 0; y < got.height(); ++y)
         for (int x = 0; x < got.width(); ++x)
             if (got.pixel(x, y) != expected.pixel(x, y))
-                return what + ": pixel " + std::to_string(x) + ", " + std::to_string(y) + " differs from the full decode";
+                return what + ": pixel " + std::to_string(x) + ", " + std::to_string(y) +
+                       " differs from the full decode";
     return what + ": differs";
 }
 
@@ -104,11 +105,13 @@ Finding compareDrawing(const Bitmap& full, const FullTiles& fullTiles, const Sam
                        std::span<const SampleGrid> grids, std::span<const int> sizeChoices, const std::string& read)
 {
     if (sampled.width() != full.width() || sampled.height() != full.height())
-        return read + ": the sampled picture is " + std::to_string(sampled.width()) + " x " + std::to_string(sampled.height()) +
-               ", the full decode " + std::to_string(full.width()) + " x " + std::to_string(full.height());
+        return read + ": the sampled picture is " + std::to_string(sampled.width()) + " x " +
+               std::to_string(sampled.height()) + ", the full decode " + std::to_string(full.width()) + " x " +
+               std::to_string(full.height());
     for (const auto& grid : grids)
         if (!isTileGrid(grid))
-            if (auto found = difference(drawn(full, grid), drawn(sampled, grid), read + ", drawn at " + gridName(grid))) return found;
+            if (auto found = difference(drawn(full, grid), drawn(sampled, grid), read + ", drawn at " + gridName(grid)))
+                return found;
     for (const int choice : sizeChoices) {
         for (const Background background : {Background::Off, Background::On}) {
             const std::string what = read + ", tile of size choice " + std::to_string(choice) +
@@ -119,7 +122,8 @@ Finding compareDrawing(const Bitmap& full, const FullTiles& fullTiles, const Sam
             } catch (const std::exception& e) {
                 return what + ": composing failed with \"" + e.what() + "\"";
             }
-            if (auto found = difference(fullTiles.tiles[choice][background == Background::On], tile, what)) return found;
+            if (auto found = difference(fullTiles.tiles[choice][background == Background::On], tile, what))
+                return found;
         }
     }
     return std::nullopt;
@@ -132,7 +136,8 @@ std::vector<SampleGrid> windowGrids()
     std::vector<SampleGrid> grids;
     for (const double ratio : {1.0, 1.25, 1.5, 2.0})
         for (const auto& g : PreviewGrids(kWindowPreviewSide, ratio))
-            if (std::none_of(grids.begin(), grids.end(), [&](const SampleGrid& h) { return h.width == g.width && h.height == g.height; }))
+            if (std::none_of(grids.begin(), grids.end(),
+                             [&](const SampleGrid& h) { return h.width == g.width && h.height == g.height; }))
                 grids.push_back(g);
     return grids;
 }

@@ -59,8 +59,7 @@ bool knownHeaderSize(std::uint32_t size)
     case 108:  // V4
     case 124:  // V5
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -118,16 +117,28 @@ void checkFields(const InfoFields& f, std::uint32_t headerSize, BmpLayout& layou
     const bool os2 = headerSize == kOs2HeaderSize;
     if (f.planes != 1) throw invalidBitmap("planes");
     switch (f.bitCount) {
-    case 1: case 4: case 8: case 24: break;
-    case 16: case 32: if (!core) break; [[fallthrough]];
+    case 1:
+    case 4:
+    case 8:
+    case 24: break;
+    case 16:
+    case 32:
+        if (!core) break;
+        [[fallthrough]];
     default: throw invalidBitmap("bit count");
     }
     layout.bitCount = int(f.bitCount);
 
     switch (f.compression) {
     case kRgb: layout.coding = BmpLayout::Coding::Rgb; break;
-    case kRle8: if (f.bitCount != 8) throw invalidBitmap("compression at bit count"); layout.coding = BmpLayout::Coding::Rle8; break;
-    case kRle4: if (f.bitCount != 4) throw invalidBitmap("compression at bit count"); layout.coding = BmpLayout::Coding::Rle4; break;
+    case kRle8:
+        if (f.bitCount != 8) throw invalidBitmap("compression at bit count");
+        layout.coding = BmpLayout::Coding::Rle8;
+        break;
+    case kRle4:
+        if (f.bitCount != 4) throw invalidBitmap("compression at bit count");
+        layout.coding = BmpLayout::Coding::Rle4;
+        break;
     case kBitFields:
     case kAlphaBitFields:
         if (os2) throw invalidBitmap("compression");  // Huffman 1D

@@ -101,8 +101,9 @@ Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits)
         // back; from then on the caller owns the pixels.
         std::shared_ptr<const void> reservation;
         if (limits.budget != nullptr)
-            reservation = limits.budget->reserve(std::uint64_t(layout.width) * std::uint64_t(layout.height) * sizeof(Pixel) +
-                                                 std::min(kPiece, source.size()));
+            reservation =
+                limits.budget->reserve(std::uint64_t(layout.width) * std::uint64_t(layout.height) * sizeof(Pixel) +
+                                       std::min(kPiece, source.size()));
         Bitmap bitmap = Bitmap::uninitialized(layout.width, layout.height);
         if (layout.coding == BmpLayout::Coding::Rle8 || layout.coding == BmpLayout::Coding::Rle4) {
             BitmapRows rows(bitmap, layout);

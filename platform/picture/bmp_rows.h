@@ -97,7 +97,7 @@ int skipRuns(RleInput& input, int x, int width)
     const std::uint8_t* p = start;
     while (p <= end) {
         const unsigned count = p[0], value = p[1];
-        if ((count << 8 | value) < 3) break;  // count 0 and value 0, 1 or 2
+        if ((count << 8 | value) < 3) break;                // count 0 and value 0, 1 or 2
         const unsigned stored = 0u - unsigned(count == 0);  // all ones for indices stored as they are
         const unsigned bytes = (value + kShift) >> kShift;
         p += 2 + (((bytes + 1) & ~1u) & stored);

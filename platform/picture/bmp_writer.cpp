@@ -33,8 +33,8 @@ std::vector<std::uint8_t> encodeBmp32(const Bitmap& bitmap)
     h[0] = 'B';
     h[1] = 'M';
     put32(h + 2, std::uint32_t(kHeadersSize + imageSize));  // file size
-    put32(h + 10, kHeadersSize);                              // offset of the pixel data
-    put32(h + 14, 40);                                        // information header size
+    put32(h + 10, kHeadersSize);                            // offset of the pixel data
+    put32(h + 14, 40);                                      // information header size
     put32(h + 18, std::uint32_t(bitmap.width()));
     put32(h + 22, std::uint32_t(bitmap.height()));  // positive: bottom row first
     put16(h + 26, 1);                               // planes

@@ -13,9 +13,8 @@ std::uint64_t maxPixelCount()
         const long pages = ::sysconf(_SC_PHYS_PAGES);
         const long pageSize = ::sysconf(_SC_PAGESIZE);
         // Without an answer from the system, assume a small machine: 1 GiB.
-        const std::uint64_t memory = pages > 0 && pageSize > 0
-                                         ? std::uint64_t(pages) * std::uint64_t(pageSize)
-                                         : std::uint64_t(1) << 30;
+        const std::uint64_t memory =
+            pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : std::uint64_t(1) << 30;
         return memory / 2 / sizeof(Pixel);
     }();
     return limit;

@@ -15,7 +15,6 @@
 namespace kelmorite {
 namespace {
 
-
 // No view asks for more than this many bytes, so a read buffer stays about
 // this size however wide the rows are. Bytes this close together are read in
 // one view rather than two.
@@ -115,7 +114,8 @@ void readUncompressed(const BmpLayout& layout, ByteSource& source, const std::ve
     std::vector<Needed> needed;
     needed.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r)
-        needed.push_back({layout.pixelOffset + std::uint64_t(layout.fileRow(rows[r])) * layout.rowStride, r * columns.size()});
+        needed.push_back(
+            {layout.pixelOffset + std::uint64_t(layout.fileRow(rows[r])) * layout.rowStride, r * columns.size()});
     std::sort(needed.begin(), needed.end(), [](const Needed& a, const Needed& b) { return a.start < b.start; });
 
     for (const ColumnGroup& group : columnGroups(layout, columns)) {
@@ -129,10 +129,12 @@ void readUncompressed(const BmpLayout& layout, ByteSource& source, const std::ve
             const std::uint64_t pieceStart = needed[i].start + group.firstByte;
             const auto piece = source.view(pieceStart, std::size_t(needed[j - 1].start + span - needed[i].start));
             for (std::size_t k = i; k < j; ++k) {
-                const std::size_t at = std::size_t(std::min<std::uint64_t>(needed[k].start - needed[i].start, piece.size()));
+                const std::size_t at =
+                    std::size_t(std::min<std::uint64_t>(needed[k].start - needed[i].start, piece.size()));
                 const auto bytes = piece.subspan(at, std::min<std::size_t>(piece.size() - at, std::size_t(span)));
                 Pixel* out = samples.data() + needed[k].sample + group.first;
-                for (std::size_t c = group.first; c < group.end; ++c) *out++ = pixelAt(layout, bytes, columns[c] - group.firstPixel);
+                for (std::size_t c = group.first; c < group.end; ++c)
+                    *out++ = pixelAt(layout, bytes, columns[c] - group.firstPixel);
             }
             i = j;
         }

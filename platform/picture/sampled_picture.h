@@ -57,9 +57,9 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<int> rows_;     // the source rows held, ascending
-    std::vector<int> columns_;  // the source columns held, ascending
-    std::vector<Pixel> samples_;  // rows_.size() x columns_.size()
+    std::vector<int> rows_;                    // the source rows held, ascending
+    std::vector<int> columns_;                 // the source columns held, ascending
+    std::vector<Pixel> samples_;               // rows_.size() x columns_.size()
     std::shared_ptr<const void> reservation_;  // from the limits' budget, if any
 };
 

@@ -8,7 +8,8 @@ namespace kelmorite {
 std::vector<int> nearestSourceIndices(int destinationLength, int sourceLength)
 {
     std::vector<int> indices(static_cast<std::size_t>(std::max(destinationLength, 0)));
-    for (int i = 0; i < destinationLength; ++i) indices[std::size_t(i)] = nearestSourceIndex(i, destinationLength, sourceLength);
+    for (int i = 0; i < destinationLength; ++i)
+        indices[std::size_t(i)] = nearestSourceIndex(i, destinationLength, sourceLength);
     return indices;
 }
 

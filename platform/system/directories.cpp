@@ -85,7 +85,8 @@ std::string unescapeMountPath(const std::string& text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) && isOctal(text[i + 3])) {
+        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) &&
+            isOctal(text[i + 3])) {
             out += char(((text[i + 1] - '0') << 6) | ((text[i + 2] - '0') << 3) | (text[i + 3] - '0'));
             i += 3;
         } else {
@@ -99,8 +100,8 @@ std::string unescapeMountPath(const std::string& text)
 bool isWithin(const std::string& path, const std::string& directory)
 {
     if (directory == "/") return !path.empty() && path[0] == '/';
-    return path == directory ||
-           (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 && path[directory.size()] == '/');
+    return path == directory || (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+                                 path[directory.size()] == '/');
 }
 
 bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
@@ -111,15 +112,16 @@ bool isOneOf(const std::string& text, std::initializer_list<const char*> names)
 // Kernel interfaces and other file systems that hold no files of a user's.
 bool isPseudoFileSystem(const std::string& type)
 {
-    return isOneOf(type, {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "debugfs", "securityfs", "tracefs",
-                          "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs",
-                          "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "smackfs", "nfsd", "usbfs", "xenfs", "rootfs"});
+    return isOneOf(type, {"proc",       "sysfs",       "cgroup", "cgroup2",  "devpts",     "devtmpfs",  "debugfs",
+                          "securityfs", "tracefs",     "pstore", "bpf",      "mqueue",     "hugetlbfs", "configfs",
+                          "fusectl",    "binfmt_misc", "autofs", "efivarfs", "rpc_pipefs", "nsfs",      "selinuxfs",
+                          "smackfs",    "nfsd",        "usbfs",  "xenfs",    "rootfs"});
 }
 
 bool isNetworkFileSystem(const std::string& type)
 {
-    const std::initializer_list<const char*> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
-                                                        "ceph", "glusterfs", "lustre", "davfs"};
+    const std::initializer_list<const char*> network = {"nfs", "nfs4", "cifs",      "smb3",   "smbfs", "ncpfs",
+                                                        "afs", "ceph", "glusterfs", "lustre", "davfs"};
     if (isOneOf(type, network)) return true;
     if (type.rfind("fuse.", 0) != 0) return false;
     const std::string name = type.substr(5);
@@ -159,7 +161,8 @@ bool canEnterDirectory(const std::string& path)
     // A directory whose permission bits let no one enter it is closed also to
     // root, as a read-only file is never written.
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 0111) == 0) return false;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 0111) == 0)
+        return false;
     if (::access(path.c_str(), R_OK | X_OK) != 0) return false;
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return false;
@@ -257,8 +260,8 @@ std::vector<std::string> browsableVolumes(const std::string& mountsText, const s
     std::vector<std::string> volumes{"/"};
     for (const auto& m : mounts) {
         const bool listed = m.point == homeVolume ||
-                            (!isInSystemTree(m.point) && (m.source.rfind("/dev/", 0) == 0 || isNetworkFileSystem(m.type) ||
-                                                          isUserPlace(m.point, home)));
+                            (!isInSystemTree(m.point) && (m.source.rfind("/dev/", 0) == 0 ||
+                                                          isNetworkFileSystem(m.type) || isUserPlace(m.point, home)));
         if (listed) volumes.push_back(m.point);
     }
     std::sort(volumes.begin(), volumes.end());

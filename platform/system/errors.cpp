@@ -21,18 +21,18 @@ std::string systemReason(int errorNumber)
 
 Error systemError(int errorNumber)
 {
-    return Error("System Error.  Code: " + std::to_string(errorNumber) + ".\n" +
-                 systemReason(errorNumber));
+    return Error("System Error.  Code: " + std::to_string(errorNumber) + ".\n" + systemReason(errorNumber));
 }
 
 std::string userMessage(const std::exception& error)
 {
     if (dynamic_cast<const Error*>(&error) != nullptr) return error.what();
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr)
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+        dynamic_cast<const std::length_error*>(&error) != nullptr)
         return systemError(ENOMEM).what();
     if (const auto* system = dynamic_cast<const std::system_error*>(&error);
-        system != nullptr && (system->code().category() == std::generic_category() ||
-                              system->code().category() == std::system_category()))
+        system != nullptr &&
+        (system->code().category() == std::generic_category() || system->code().category() == std::system_category()))
         return systemError(system->code().value()).what();
     return error.what();
 }

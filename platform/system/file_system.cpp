@@ -2,6 +2,7 @@
 #include "platform/system/file_system.h"
 
 #include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -7,8 +7,9 @@
 #include "platform/system/safe_write.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +89,8 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     const auto text = readText(path_, error);
     if (error != 0) throw unableToWriteTo(path_);  // a file that cannot be read is not rewritten
     const std::string updated = withIniValue(text.value_or(""), section, key, value);
-    const auto outcome = writeFileSafely(
-        path_, {reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()});
+    const auto outcome =
+        writeFileSafely(path_, {reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()});
     if (!outcome.done()) throw unableToWriteTo(path_);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -7,9 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <set>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -83,7 +84,8 @@ bool takeOver(int fd, const struct stat& old)
 {
     struct stat now {};
     if (::fstat(fd, &now) != 0) return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
     return ::fchmod(fd, old.st_mode & 07777) == 0;  // after the owner: a change of owner clears set-id bits
 }
 
@@ -166,7 +168,8 @@ WriteOutcome makePlan(const std::string& path, Plan& plan)
 // The bytes in a temporary file beside the target, not yet flushed. Nothing
 // when the file was written in place instead (where replacing is not
 // possible), with that write's outcome, or when the write failed.
-std::optional<TemporaryFile> writeTemporary(const Plan& plan, std::span<const std::uint8_t> bytes, WriteOutcome& outcome)
+std::optional<TemporaryFile> writeTemporary(const Plan& plan, std::span<const std::uint8_t> bytes,
+                                            WriteOutcome& outcome)
 {
     int error = 0;
     std::optional<TemporaryFile> temporary = TemporaryFile::create(directoryOf(plan.target), error);

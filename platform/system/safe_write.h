@@ -93,8 +93,8 @@ private:
     Outcomes settle(Outcomes outcomes);
 
     mutable std::mutex mutex_;
-    Files added_;   // written, bytes not yet known to be durable
-    Files placed_;  // in place, names not yet known to be durable
+    Files added_;            // written, bytes not yet known to be durable
+    Files placed_;           // in place, names not yet known to be durable
     std::size_t count_ = 0;  // in the batch, also while a step has them
 };
 

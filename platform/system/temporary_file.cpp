@@ -3,11 +3,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace kelmorite {
 namespace {

@@ -1,12 +1,11 @@
 // What a screen reader and a keyboard user get: names that tell side and
 // role, and a focus that shows on every control.
-#include "tests/app/window_fixture.h"
-
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
+#include "tests/app/window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,7 +51,8 @@ TEST_F(WindowTest, EveryControlThatTakesTheFocusOrShowsAPictureTellsItsSideAndRo
     for (const auto& [control, name] : table) EXPECT_EQ(accessible(control, QAccessible::Name), name);
     for (QWidget* described : {static_cast<QWidget*>(w.TeButtonDeleteFrom), static_cast<QWidget*>(w.TeCheckBoxBG),
                                static_cast<QWidget*>(w.ImageTo), static_cast<QWidget*>(w.TeFileListBoxTo)})
-        EXPECT_FALSE(accessible(described, QAccessible::Description).empty()) << accessible(described, QAccessible::Name);
+        EXPECT_FALSE(accessible(described, QAccessible::Description).empty())
+            << accessible(described, QAccessible::Name);
     // The one tab is named by its title.
     QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(w.TePageControl1->tabBar());
     ASSERT_NE(strip, nullptr);
@@ -66,10 +66,20 @@ TEST_F(WindowTest, TheFocusShowsOnEveryControlTheTabKeyVisits)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TfrmKelmor& w = *window;
-    QWidget* const visited[] = {w.TeButtonClose, w.TePageControl1->tabBar(), w.TeRadioGroupSize->item(0),
-                                w.TeButtonDeleteFrom, w.TeCheckBoxFilename, w.TeButtonSave, w.TeButtonDeleteTo,
-                                w.TeCheckBoxBG, w.TeDriveComboBoxFrom, w.TeDriveComboBoxTo, w.TeDirectoryListBoxFrom,
-                                w.TeFileListBoxFrom, w.TeFileListBoxTo, w.TeDirectoryListBoxTo};
+    QWidget* const visited[] = {w.TeButtonClose,
+                                w.TePageControl1->tabBar(),
+                                w.TeRadioGroupSize->item(0),
+                                w.TeButtonDeleteFrom,
+                                w.TeCheckBoxFilename,
+                                w.TeButtonSave,
+                                w.TeButtonDeleteTo,
+                                w.TeCheckBoxBG,
+                                w.TeDriveComboBoxFrom,
+                                w.TeDriveComboBoxTo,
+                                w.TeDirectoryListBoxFrom,
+                                w.TeFileListBoxFrom,
+                                w.TeFileListBoxTo,
+                                w.TeDirectoryListBoxTo};
     // Focus moved by the keyboard, as a keyboard user moves it: each control
     // drawn while it has the focus and again once the Tab key took it on.
     w.TeDirectoryListBoxTo->setFocus();
@@ -85,7 +95,8 @@ TEST_F(WindowTest, TheFocusShowsOnEveryControlTheTabKeyVisits)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     without[previous] = previous->grab().toImage();
     for (QWidget* control : visited)
-        EXPECT_NE(with[control], without[control]) << accessible(control, QAccessible::Name) << " looks the same with and without the focus";
+        EXPECT_NE(with[control], without[control])
+            << accessible(control, QAccessible::Name) << " looks the same with and without the focus";
 }
 
 }  // namespace

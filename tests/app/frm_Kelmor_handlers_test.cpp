@@ -1,6 +1,4 @@
 // The handlers, as a person uses the window: previews, saving, viewing, deleting.
-#include "tests/app/window_fixture.h"
-
 #include "bench/bench_files.h"
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
@@ -10,10 +8,12 @@
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
+#include "tests/app/window_fixture.h"
 #include "tile/compose_tile.h"
 
 #include <QApplication>
 #include <QCheckBox>
+
 #include <sys/stat.h>
 
 namespace kelmorite::app {
@@ -193,7 +193,8 @@ TEST_F(Session, TheSaveIsNamedAfterTheTileAndRefusesToLoseFiles)
     clickItem(w.TeFileListBoxFrom, "Photo.Bmp");
     const auto before = test::readFile(source + "/Photo.Bmp");
     clickButton(w.TeButtonSave);
-    EXPECT_EQ(dialogs.errors.back(), "Cannot create file \"" + source + "/Photo.Bmp\". The file is the tile's own source picture");
+    EXPECT_EQ(dialogs.errors.back(),
+              "Cannot create file \"" + source + "/Photo.Bmp\". The file is the tile's own source picture");
     EXPECT_EQ(test::readFile(source + "/Photo.Bmp"), before);
 }
 

@@ -1,15 +1,15 @@
 // Start-up and closing: the settings restored and written back.
-#include "tests/app/window_fixture.h"
-
 #include "platform/system/directories.h"
 #include "platform/system/file_system.h"
-#include "platform/ui/image_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
+#include "platform/ui/image_view.h"
+#include "tests/app/window_fixture.h"
 
 #include <QCheckBox>
 #include <QIcon>
+
 #include <sys/stat.h>
 
 namespace kelmorite::app {
@@ -76,8 +76,8 @@ TEST_F(WindowTest, RestoresStoredOptionsAndDirectoriesQuietly)
     const std::string from = dir.file("from"), to = dir.file("to");
     ::mkdir(from.c_str(), 0755);
     ::mkdir(to.c_str(), 0755);
-    test::writeFile(settings, "[Setup]\r\nSave_With_Background=0\r\nSave_With_Resized_Name=0\r\nDirectory_From=" + from +
-                                  "\r\nDirectory_To=" + to + "\r\n");
+    test::writeFile(settings, "[Setup]\r\nSave_With_Background=0\r\nSave_With_Resized_Name=0\r\nDirectory_From=" +
+                                  from + "\r\nDirectory_To=" + to + "\r\n");
     open();
     EXPECT_FALSE(window->TeCheckBoxBG->isChecked());  // its click ran and ended silently
     EXPECT_FALSE(window->TeCheckBoxFilename->isChecked());
@@ -108,7 +108,8 @@ TEST_F(WindowTest, ADirectoryThatCannotBeEnteredShowsAndLeavesTheLaterStepsUndon
     const std::string closed = dir.file("closed"), to = dir.file("to");
     ::mkdir(closed.c_str(), 0);
     ::mkdir(to.c_str(), 0755);
-    test::writeFile(settings, "[Setup]\r\nSave_With_Background=0\r\nDirectory_From=" + closed + "\r\nDirectory_To=" + to + "\r\n");
+    test::writeFile(
+        settings, "[Setup]\r\nSave_With_Background=0\r\nDirectory_From=" + closed + "\r\nDirectory_To=" + to + "\r\n");
     open();
     EXPECT_EQ(dialogs.errors, std::vector<std::string>{"File access denied"});
     EXPECT_FALSE(window->TeCheckBoxBG->isChecked());  // the steps before it are done

@@ -1,11 +1,10 @@
 // The source preview on screens of other scales. Run on four offscreen
 // screens of scales 1, 1.25, 1.5 and 2 by the test WindowOnFourScreens
 // (tests/app/four_screens.json); disabled in the one-screen run.
-#include "tests/app/window_fixture.h"
-
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/ui/image_view.h"
+#include "tests/app/window_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,7 +18,8 @@ Bitmap detailed(int side)
 {
     Bitmap b(side, side);
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) b.setPixel(x, y, rgb(std::uint8_t(x * 7 + y), std::uint8_t(x ^ y), std::uint8_t(y * 3)));
+        for (int x = 0; x < side; ++x)
+            b.setPixel(x, y, rgb(std::uint8_t(x * 7 + y), std::uint8_t(x ^ y), std::uint8_t(y * 3)));
     return b;
 }
 
@@ -45,7 +45,8 @@ TEST_F(WindowTest, DISABLED_TheSourcePreviewStaysSharpOnEveryScreen)
         window->windowHandle()->setScreen(screen);
         QCoreApplication::processEvents();
         ASSERT_EQ(window->ImageFrom->devicePixelRatioF(), screen->devicePixelRatio()) << screen->name().toStdString();
-        EXPECT_EQ(window->ImageFrom->shownImage(), reference.shownImage()) << "blurred on " << screen->name().toStdString();
+        EXPECT_EQ(window->ImageFrom->shownImage(), reference.shownImage())
+            << "blurred on " << screen->name().toStdString();
     }
 }
 

@@ -65,7 +65,8 @@ std::vector<std::string> misfits(const QWidget& window)
             option.text = text;
             option.subControls = QStyle::SC_GroupBoxLabel;
             option.textAlignment = group->alignment();
-            const QRect title = w->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            const QRect title =
+                w->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             add(misfit(w, text, title.left() + fm.horizontalAdvance(text), fm.height(), w->rect()));
         } else if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i) {
@@ -78,8 +79,7 @@ std::vector<std::string> misfits(const QWidget& window)
             continue;
         }
         // And the control itself lies inside its parent.
-        if (!w->parentWidget()->rect().contains(w->geometry()))
-            add(describe(w, text) + " lies outside its parent");
+        if (!w->parentWidget()->rect().contains(w->geometry())) add(describe(w, text) + " lies outside its parent");
     }
     return found;
 }

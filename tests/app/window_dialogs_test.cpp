@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,10 +21,14 @@ QStringList captions(const QMessageBox& box)
 
 TEST(WindowDialogs, TheErrorBoxAddsAFullStopAfterALetterDigitOrBackslash)
 {
-    struct Case { const char* message; const char* shown; };
-    for (const auto& c : {Case{"Bitmap image is not valid", "Bitmap image is not valid."}, Case{"Code: 12", "Code: 12."},
-                          Case{"C:\\", "C:\\."}, Case{"File Delete Denied.", "File Delete Denied."},
-                          Case{"a \"quoted\"", "a \"quoted\""}, Case{"(x)", "(x)"}, Case{"", ""}})
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    for (const auto& c :
+         {Case{"Bitmap image is not valid", "Bitmap image is not valid."}, Case{"Code: 12", "Code: 12."},
+          Case{"C:\\", "C:\\."}, Case{"File Delete Denied.", "File Delete Denied."},
+          Case{"a \"quoted\"", "a \"quoted\""}, Case{"(x)", "(x)"}, Case{"", ""}})
         EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message;
     const auto box = makeErrorBox("Stream read error");
     EXPECT_EQ(box->windowTitle(), "Kelmorite");
@@ -44,7 +48,10 @@ TEST(WindowDialogs, TheConfirmationIsBuiltAsDescribedAndAnsweredByKeys)
     EXPECT_EQ(box->defaultButton()->text(), "&Yes");
     EXPECT_EQ(box->escapeButton()->text(), "&No");
 
-    struct Case { Qt::Key key; DialogButton answer; };
+    struct Case {
+        Qt::Key key;
+        DialogButton answer;
+    };
     for (const auto& c : {Case{Qt::Key_Return, DialogButton::Yes}, Case{Qt::Key_Escape, DialogButton::No}}) {
         const auto asked = makeDialog(described);
         asked->show();

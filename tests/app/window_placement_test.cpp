@@ -10,7 +10,11 @@ namespace {
 
 TEST(WindowPlacement, CentredButNeverPastTheAvailableAreasTopOrLeft)
 {
-    struct Case { const char* what; QRect available; QPoint expected; };
+    struct Case {
+        const char* what;
+        QRect available;
+        QPoint expected;
+    };
     const QSize window(792, 573);
     for (const Case& c : {Case{"a large screen", {0, 0, 1920, 1080}, {564, 253}},
                           Case{"below a top panel", {0, 32, 1280, 992}, {244, 241}},

@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
 #include <map>
+
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,7 +53,10 @@ TEST(KelmoriteTile, HelpAndUsageErrors)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelmorite-tile", 0), 0u);
 
-    struct Case { std::vector<std::string> arguments; const char* message; };
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--frobnicate", "a.bmp"}, "kelmorite-tile: unknown option --frobnicate"},
         {{"--size", "3x3", "a.bmp"}, "kelmorite-tile: bad size \"3x3\""},
@@ -80,16 +84,17 @@ TEST(KelmoriteTile, ADirectoryStandsForItsPicturesAndBadFilesDoNotStopTheRun)
     writePicture(src + "/a.bmp", picture(200, 100, 1));
     writePicture(src + "/B.BMP", picture(30, 30, 2));
     writePicture(src + "/c.Bmp", picture(68, 68, 3));
-    writePicture(src + "/d.png", picture(5, 5, 4));          // not listed
-    writePicture(src + "/.hidden.bmp", picture(5, 5, 5));    // not listed
-    ::mkdir((src + "/e.bmp").c_str(), 0755);                // a directory: not listed
+    writePicture(src + "/d.png", picture(5, 5, 4));        // not listed
+    writePicture(src + "/.hidden.bmp", picture(5, 5, 5));  // not listed
+    ::mkdir((src + "/e.bmp").c_str(), 0755);               // a directory: not listed
     test::writeFile(src + "/bad.bmp", std::string("not a bitmap at all"));
 
     const ToolRun r = run({"src", "missing.bmp"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "src/a.bmp -> ./a_1x1.Bmp\nsrc/B.BMP -> ./B_1x1.Bmp\nsrc/c.Bmp -> ./c_1x1.Bmp\n");
-    EXPECT_EQ(r.err, "kelmorite-tile: src/bad.bmp: Bitmap image is not valid\n"
-                     "kelmorite-tile: missing.bmp: Cannot open file \"missing.bmp\". No such file or directory\n");
+    EXPECT_EQ(r.err,
+              "kelmorite-tile: src/bad.bmp: Bitmap image is not valid\n"
+              "kelmorite-tile: missing.bmp: Cannot open file \"missing.bmp\". No such file or directory\n");
     EXPECT_EQ(loadPicture(dir.file("a_1x1.Bmp")), ComposeTile(picture(200, 100, 1), 0, Background::On));
     EXPECT_EQ(loadPicture(dir.file("B_1x1.Bmp")), ComposeTile(picture(30, 30, 2), 0, Background::On));
     EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"B_1x1.Bmp", "a_1x1.Bmp", "c_1x1.Bmp", "src"}));
@@ -122,13 +127,16 @@ TEST(KelmoriteTile, SharedTileNamesAndTheSourceItselfAreRefused)
     const ToolRun r = run({"one/x.bmp", "two/x.bmp"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "one/x.bmp -> ./x_1x1.Bmp\n");
-    EXPECT_EQ(r.err, "kelmorite-tile: two/x.bmp: Cannot create file \"./x_1x1.Bmp\". "
-                     "An earlier source of this run has the same tile name\n");
+    EXPECT_EQ(r.err,
+              "kelmorite-tile: two/x.bmp: Cannot create file \"./x_1x1.Bmp\". "
+              "An earlier source of this run has the same tile name\n");
     EXPECT_EQ(loadPicture(dir.file("x_1x1.Bmp")), ComposeTile(picture(10, 10, 1), 0, Background::On));
 
     const ToolRun guard = run({"--plain-name", "Self.Bmp"}, dir.path());
     EXPECT_EQ(guard.status, 1);
-    EXPECT_EQ(guard.err, "kelmorite-tile: Self.Bmp: Cannot create file \"./Self.Bmp\". The file is the tile's own source picture\n");
+    EXPECT_EQ(
+        guard.err,
+        "kelmorite-tile: Self.Bmp: Cannot create file \"./Self.Bmp\". The file is the tile's own source picture\n");
     EXPECT_EQ(test::readFile(dir.file("Self.Bmp")), self);
 }
 
@@ -136,14 +144,17 @@ TEST(KelmoriteTile, ACountingLineShowsOnATerminalOnlyForMoreThanAFewSources)
 {
     TempDir dir;
     ::mkdir(dir.file("src").c_str(), 0755);
-    for (int i = 0; i < 5; ++i) writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(20, 20, std::uint8_t(i)));
+    for (int i = 0; i < 5; ++i)
+        writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(20, 20, std::uint8_t(i)));
     // script(1) gives the tool a terminal and copies what it shows to standard output.
     auto onTerminal = [&](const std::string& arguments) {
-        return run({"-c", std::string("script -qec '") + KELMORITE_TILE_BINARY + " " + arguments + "' /dev/null"}, dir.path());
+        return run({"-c", std::string("script -qec '") + KELMORITE_TILE_BINARY + " " + arguments + "' /dev/null"},
+                   dir.path());
     };
     const ToolRun many = onTerminal("--jobs 2 src");
     EXPECT_EQ(many.status, 0);
-    for (int n = 1; n <= 5; ++n) EXPECT_NE(many.out.find("kelmorite-tile: " + std::to_string(n) + " of 5"), std::string::npos) << n;
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_NE(many.out.find("kelmorite-tile: " + std::to_string(n) + " of 5"), std::string::npos) << n;
     const ToolRun few = onTerminal("src/p0.bmp src/p1.bmp src/p2.bmp");
     EXPECT_EQ(few.out.find(" of 3"), std::string::npos);
     // Into a file or a pipe, never.
@@ -225,23 +236,26 @@ TEST(KelmoriteTile, NamesFromAListJoinFindXargsAndParallel)
     TempDir dir;
     ::mkdir(dir.file("src").c_str(), 0755);
     ::mkdir(dir.file("out").c_str(), 0755);
-    for (const char* name : {"a.bmp", "with space.bmp", "c.bmp"}) writePicture(dir.file(std::string("src/") + name), picture(20, 20, 1));
+    for (const char* name : {"a.bmp", "with space.bmp", "c.bmp"})
+        writePicture(dir.file(std::string("src/") + name), picture(20, 20, 1));
     test::writeFile(dir.file("list.txt"), std::string("src/a.bmp\r\n\nsrc/with space.bmp\n"));
     // A list takes its place among the arguments.
     const ToolRun listed = run({"src/c.bmp", "--files-from", "list.txt", "-t", "out"}, dir.path());
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, "src/c.bmp -> out/c_1x1.Bmp\nsrc/a.bmp -> out/a_1x1.Bmp\nsrc/with space.bmp -> out/with space_1x1.Bmp\n");
+    EXPECT_EQ(listed.out,
+              "src/c.bmp -> out/c_1x1.Bmp\nsrc/a.bmp -> out/a_1x1.Bmp\nsrc/with space.bmp -> out/with space_1x1.Bmp\n");
 
     // NUL-separated names on standard input, as find -print0 gives them.
-    const ToolRun piped = run({"-c", std::string("find src -name '*.bmp' -print0 | sort -z | ") + KELMORITE_TILE_BINARY +
-                                         " -0 --files-from - --plain-name -t out"},
+    const ToolRun piped = run({"-c", std::string("find src -name '*.bmp' -print0 | sort -z | ") +
+                                         KELMORITE_TILE_BINARY + " -0 --files-from - --plain-name -t out"},
                               dir.path());
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, "src/a.bmp -> out/a.Bmp\nsrc/c.bmp -> out/c.Bmp\nsrc/with space.bmp -> out/with space.Bmp\n");
 
     const ToolRun missing = run({"--files-from", "nope.txt"}, dir.path());
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err.rfind("kelmorite-tile: --files-from nope.txt: No such file or directory\n", 0), 0u) << missing.err;
+    EXPECT_EQ(missing.err.rfind("kelmorite-tile: --files-from nope.txt: No such file or directory\n", 0), 0u)
+        << missing.err;
     const ToolRun empty = run({"--files-from", "/dev/null"}, dir.path());
     EXPECT_EQ(empty.err.rfind("kelmorite-tile: no picture given\n", 0), 0u) << empty.err;
 }
@@ -260,9 +274,11 @@ TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)
     const ToolRun plain = run({"--plain-name", "--to", "pc", "pc/photo.bmp", "pc/photo.Bmp"}, dir.path());
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.out, "");
-    EXPECT_EQ(plain.err, "kelmorite-tile: pc/photo.bmp: Cannot create file \"pc/photo.Bmp\". The file is a source picture of this run\n"
-                         "kelmorite-tile: pc/photo.Bmp: Cannot create file \"pc/photo.Bmp\". "
-                         "An earlier source of this run has the same tile name\n");
+    EXPECT_EQ(
+        plain.err,
+        "kelmorite-tile: pc/photo.bmp: Cannot create file \"pc/photo.Bmp\". The file is a source picture of this run\n"
+        "kelmorite-tile: pc/photo.Bmp: Cannot create file \"pc/photo.Bmp\". "
+        "An earlier source of this run has the same tile name\n");
     // A directory argument stands for a.bmp and a_1x1.Bmp: a.bmp's tile would be the other.
     const ToolRun resized = run({"--to", "pc", "pc"}, dir.path());
     EXPECT_EQ(resized.status, 1);
@@ -280,13 +296,17 @@ TEST(KelmoriteTile, AReportThatCannotBeWrittenEndsWithStatus1AndOneMessage)
     writePicture(dir.file("a.bmp"), picture(20, 20, 1));
     writePicture(dir.file("b.bmp"), picture(20, 20, 2));
     const std::string tool = KELMORITE_TILE_BINARY;
-    struct Case { const char* redirection; const char* message; };
+    struct Case {
+        const char* redirection;
+        const char* message;
+    };
     for (const auto& c : {Case{">/dev/full", "kelmorite-tile: write error: No space left on device\n"},
                           Case{">&-", "kelmorite-tile: write error: Bad file descriptor\n"}}) {
         const ToolRun r = run({"-c", tool + " a.bmp b.bmp " + c.redirection}, dir.path());
         EXPECT_EQ(r.status, 1) << c.redirection;
         EXPECT_EQ(r.err, c.message);
-        EXPECT_EQ(loadPicture(dir.file("b_1x1.Bmp")), ComposeTile(picture(20, 20, 2), 0, Background::On)) << "the work is done";
+        EXPECT_EQ(loadPicture(dir.file("b_1x1.Bmp")), ComposeTile(picture(20, 20, 2), 0, Background::On))
+            << "the work is done";
     }
 }
 
@@ -296,14 +316,21 @@ TEST(KelmoriteTile, MemoryFollowsTheSamplesAndTheOutOfMemoryTextIsOneLine)
     // 60 bytes of RLE8 declaring 2^31-1 x 1 pixels: read by its samples, a
     // few kilobytes whatever the width.
     const std::string rle =
-        "424d3c000000000000003a00000028000000ffffff7f0100000001000800010000000000000000000000000000000100000000000000000000000001";
+        "424d3c000000000000003a00000028000000ffffff7f010000000100080001000000000000000000000000000000010000000000000000"
+        "0000000001";
     std::vector<std::uint8_t> wide;
-    for (std::size_t i = 0; i < rle.size(); i += 2) wide.push_back(std::uint8_t(std::stoi(rle.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i < rle.size(); i += 2)
+        wide.push_back(std::uint8_t(std::stoi(rle.substr(i, 2), nullptr, 16)));
     ::mkdir(dir.file("wide").c_str(), 0755);
     for (int i = 0; i < 16; ++i) test::writeFile(dir.file("wide/w" + std::to_string(i) + ".bmp"), wide);
     // More pixels than the machine has memory for: refused before reading.
     std::vector<std::uint8_t> huge = encodeBmp32(Bitmap(1, 1));
-    for (const std::size_t at : {18u, 22u}) { huge[at] = 0xFF; huge[at + 1] = 0xFF; huge[at + 2] = 0xFF; huge[at + 3] = 0x7F; }
+    for (const std::size_t at : {18u, 22u}) {
+        huge[at] = 0xFF;
+        huge[at + 1] = 0xFF;
+        huge[at + 2] = 0xFF;
+        huge[at + 3] = 0x7F;
+    }
     test::writeFile(dir.file("huge.bmp"), huge);
     ::mkdir(dir.file("out").c_str(), 0755);
 
@@ -326,7 +353,8 @@ TEST(KelmoriteTile, MemoryFollowsTheSamplesAndTheOutOfMemoryTextIsOneLine)
 // The tool may open few files, so that few tiles wait in its batch at once:
 // it reports in many small steps, and the signal comes in the middle of the
 // run, while tiles are being written and placed.
-int interruptAfter(const std::vector<std::string>& arguments, const std::string& workingDirectory, int lines, int signal)
+int interruptAfter(const std::vector<std::string>& arguments, const std::string& workingDirectory, int lines,
+                   int signal)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
@@ -364,7 +392,8 @@ TEST(KelmoriteTile, ASignalHalfwayLeavesNoHiddenFileAndOnlyWholeTiles)
     ::mkdir(dir.file("src").c_str(), 0755);
     ::mkdir(dir.file("out").c_str(), 0755);
     const int count = 1000;
-    for (int i = 0; i < count; ++i) writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(8, 8, std::uint8_t(i)));
+    for (int i = 0; i < count; ++i)
+        writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(8, 8, std::uint8_t(i)));
     // A first run makes every tile, so that the interrupted runs replace them.
     ASSERT_EQ(run({"--jobs", "2", "--to", "out", "src"}, dir.path()).status, 0);
     const std::vector<std::string> arguments{"--jobs", "2", "--no-background", "--to", "out", "src"};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
 #include <sys/stat.h>
 
 namespace kelmorite {
@@ -28,10 +29,16 @@ struct Scripted {
     std::vector<std::string> calls;
     DeletionSystem system()
     {
-        return {[this](const std::string&) { calls.push_back("exists"); return exists; },
+        return {[this](const std::string&) {
+                    calls.push_back("exists");
+                    return exists;
+                },
                 [this](const std::string&) {
                     calls.push_back("delete");
-                    if (refusals > 0) { --refusals; return false; }
+                    if (refusals > 0) {
+                        --refusals;
+                        return false;
+                    }
                     exists = false;
                     return true;
                 },
@@ -43,12 +50,18 @@ using Calls = std::vector<std::string>;
 
 TEST(UniMessage, TheDialogsAreBuiltAsDescribed)
 {
-    EXPECT_EQ(confirmationDialog("/p/a.bmp"),
-              (DialogSpec{"Confirm", DialogIcon::Question, {DialogButton::Yes, DialogButton::No}, DialogButton::Yes,
-                          DialogButton::No, "Are You Sure To Delete ?\r\n/p/a.bmp"}));
-    EXPECT_EQ(deleteDeniedDialog("/p/a.bmp"),
-              (DialogSpec{"Error", DialogIcon::Error, {DialogButton::Ok}, DialogButton::Ok, DialogButton::Ok,
-                          "File Delete Denied.\r\n/p/a.bmp"}));
+    EXPECT_EQ(confirmationDialog("/p/a.bmp"), (DialogSpec{"Confirm",
+                                                          DialogIcon::Question,
+                                                          {DialogButton::Yes, DialogButton::No},
+                                                          DialogButton::Yes,
+                                                          DialogButton::No,
+                                                          "Are You Sure To Delete ?\r\n/p/a.bmp"}));
+    EXPECT_EQ(deleteDeniedDialog("/p/a.bmp"), (DialogSpec{"Error",
+                                                          DialogIcon::Error,
+                                                          {DialogButton::Ok},
+                                                          DialogButton::Ok,
+                                                          DialogButton::Ok,
+                                                          "File Delete Denied.\r\n/p/a.bmp"}));
     EXPECT_EQ(buttonCaption(DialogButton::Yes), "&Yes");
     EXPECT_EQ(buttonCaption(DialogButton::No), "&No");
     EXPECT_EQ(buttonCaption(DialogButton::Ok), "OK");
@@ -61,13 +74,28 @@ TEST(UniMessage, TheDialogsAreBuiltAsDescribed)
 
 TEST(UniMessage, RetriesWithAWaitAfterEveryFailedAttempt)
 {
-    struct Case { const char* name; bool exists; int refusals; bool result; Calls calls; std::size_t dialogs; };
+    struct Case {
+        const char* name;
+        bool exists;
+        int refusals;
+        bool result;
+        Calls calls;
+        std::size_t dialogs;
+    };
     const Case cases[] = {
         {"deleted at once", true, 0, true, {"exists", "delete"}, 0},
-        {"refused twice, gone at the third", true, 2, true,
-         {"exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists", "delete"}, 0},
-        {"refused every time", true, 3, false,
-         {"exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists"}, 1},
+        {"refused twice, gone at the third",
+         true,
+         2,
+         true,
+         {"exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists", "delete"},
+         0},
+        {"refused every time",
+         true,
+         3,
+         false,
+         {"exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists", "delete", "wait 1000", "exists"},
+         1},
         {"not a file", false, 0, true, {"exists"}, 0},
     };
     for (const auto& c : cases) {

@@ -20,13 +20,31 @@ struct FakeControls : SettingsControls {
     std::vector<std::string> log;
 
     bool backgroundOption() const override { return background; }
-    void setBackgroundOption(bool on) override { log.push_back("background " + std::to_string(on)); background = on; }
+    void setBackgroundOption(bool on) override
+    {
+        log.push_back("background " + std::to_string(on));
+        background = on;
+    }
     bool resizedNameOption() const override { return resizedName; }
-    void setResizedNameOption(bool on) override { log.push_back("name " + std::to_string(on)); resizedName = on; }
+    void setResizedNameOption(bool on) override
+    {
+        log.push_back("name " + std::to_string(on));
+        resizedName = on;
+    }
     std::string sourceDirectory() const override { return source; }
-    void setSourceDirectory(const std::string& d) override { enter(d); log.push_back("from " + d); source = d; }
+    void setSourceDirectory(const std::string& d) override
+    {
+        enter(d);
+        log.push_back("from " + d);
+        source = d;
+    }
     std::string targetDirectory() const override { return target; }
-    void setTargetDirectory(const std::string& d) override { enter(d); log.push_back("to " + d); target = d; }
+    void setTargetDirectory(const std::string& d) override
+    {
+        enter(d);
+        log.push_back("to " + d);
+        target = d;
+    }
     void setSourceDrive(const std::string& v) override { log.push_back("drive from " + v); }
     void setTargetDrive(const std::string& v) override { log.push_back("drive to " + v); }
     void enter(const std::string& d) const
@@ -57,13 +75,14 @@ TEST_F(Settings, WithoutAFileEverythingKeepsItsStateAndASaveWritesTheFourKeys)
     saveSettings(settings, controls);
     EXPECT_EQ(settings, nullptr);
     EXPECT_EQ(test::readText(path),
-              "[Setup]\r\nSave_With_Background=1\r\nSave_With_Resized_Name=1\r\nDirectory_From=/start\r\nDirectory_To=/start\r\n");
+              "[Setup]\r\nSave_With_Background=1\r\nSave_With_Resized_Name=1\r\nDirectory_From=/start\r\nDirectory_To=/"
+              "start\r\n");
 }
 
 TEST_F(Settings, RestoresStoredValuesInOrder)
 {
-    test::writeFile(path, "[setup]\r\nSAVE_WITH_BACKGROUND=0\r\nSave_With_Resized_Name=true\r\nDirectory_From=  " + from +
-                              "  \r\nDirectory_To=" + to + "\r\n");
+    test::writeFile(path, "[setup]\r\nSAVE_WITH_BACKGROUND=0\r\nSave_With_Resized_Name=true\r\nDirectory_From=  " +
+                              from + "  \r\nDirectory_To=" + to + "\r\n");
     restoreSettings(IniFile(path), controls);
     EXPECT_EQ(controls.log, (Log{"background 0", "name 1", "from " + from, "to " + to, "drive from " + volumeOf(from),
                                  "drive to " + volumeOf(to)}));
@@ -87,7 +106,10 @@ TEST_F(Settings, IgnoresDirectoriesThatAreGoneOrFilesAndKeepsTheRoot)
 TEST_F(Settings, GivesTheListsStoredDirectoriesAsFullPathsInTheirOwnForm)
 {
     ::mkdir(dir.file("from/deeper").c_str(), 0755);
-    struct Case { std::string stored; std::string source; };
+    struct Case {
+        std::string stored;
+        std::string source;
+    };
     const Case cases[] = {
         {from + "/", from},
         {"  " + from + "//  ", from},
@@ -108,7 +130,8 @@ TEST_F(Settings, GivesTheListsStoredDirectoriesAsFullPathsInTheirOwnForm)
 
 TEST_F(Settings, AnErrorOfAStepEndsRestoringThere)
 {
-    test::writeFile(path, "[Setup]\r\nSave_With_Background=0\r\nDirectory_From=" + from + "\r\nDirectory_To=" + to + "\r\n");
+    test::writeFile(path,
+                    "[Setup]\r\nSave_With_Background=0\r\nDirectory_From=" + from + "\r\nDirectory_To=" + to + "\r\n");
     controls.refused = from;
     try {
         restoreSettings(IniFile(path), controls);

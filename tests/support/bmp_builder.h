@@ -21,7 +21,7 @@ struct BmpFixture {
     std::vector<std::uint32_t> palette;
     // Masks: inside headers of 52 bytes and more, else after the header.
     std::vector<std::uint32_t> masks;
-    std::uint32_t gap = 0;  // bytes of 0xEE between the table and the pixels
+    std::uint32_t gap = 0;                     // bytes of 0xEE between the table and the pixels
     std::optional<std::uint32_t> pixelOffset;  // default: where the pixels start
     std::vector<std::uint8_t> pixels;
 };

@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 
 #include <exception>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -91,7 +92,8 @@ std::string onSmallTmpfs(const std::string& directory, std::size_t kibibytes, co
         }
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "unavailable: mounts not private";
         const std::string options = "size=" + std::to_string(kibibytes) + "k,mode=0777";
-        if (::mount("kelmorite-test", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) return "unavailable: no tmpfs";
+        if (::mount("kelmorite-test", directory.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return "unavailable: no tmpfs";
         return body();
     });
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+
 #include <sys/types.h>
 
 namespace kelmorite::test {

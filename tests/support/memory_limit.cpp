@@ -3,6 +3,7 @@
 #include "tests/support/memory_limit.h"
 
 #include <cstdio>
+
 #include <sys/resource.h>
 
 namespace kelmorite::test {
@@ -26,9 +27,10 @@ std::string withMemoryLimit(std::uint64_t bytes, const ChildBody& body)
 {
     const bool limitAddressSpace = !underAddressSanitizer();
     if (!limitAddressSpace)
-        std::printf("[ memory   ] AddressSanitizer build: the address space is not limited (its shadow memory "
-                    "reserves terabytes); the child's peak resident memory is checked against %llu MiB instead\n",
-                    static_cast<unsigned long long>(bytes >> 20));
+        std::printf(
+            "[ memory   ] AddressSanitizer build: the address space is not limited (its shadow memory "
+            "reserves terabytes); the child's peak resident memory is checked against %llu MiB instead\n",
+            static_cast<unsigned long long>(bytes >> 20));
     return inChild([&]() -> std::string {
         if (limitAddressSpace) {
             const rlimit limit{bytes, bytes};
@@ -40,8 +42,8 @@ std::string withMemoryLimit(std::uint64_t bytes, const ChildBody& body)
         ::getrusage(RUSAGE_SELF, &after);
         const std::uint64_t grownKiB = std::uint64_t(after.ru_maxrss - before.ru_maxrss);  // ru_maxrss is in KiB
         if (grownKiB * 1024 > bytes)
-            report += "the peak resident memory grew by " + std::to_string(grownKiB >> 10) + " MiB, beyond the limit of " +
-                      std::to_string(bytes >> 20) + " MiB";
+            report += "the peak resident memory grew by " + std::to_string(grownKiB >> 10) +
+                      " MiB, beyond the limit of " + std::to_string(bytes >> 20) + " MiB";
         return report;
     });
 }

@@ -4,6 +4,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -24,7 +24,9 @@ inline std::vector<std::uint8_t> randomRunLengthData(std::mt19937& random, bool 
                 y += dy;
                 break;
             }
-            case 1: case 2: case 3: {  // indices as they are
+            case 1:
+            case 2:
+            case 3: {  // indices as they are
                 const int count = 3 + next(60);
                 const int bytes = four ? (count + 1) / 2 : count;
                 data.insert(data.end(), {0, std::uint8_t(count)});

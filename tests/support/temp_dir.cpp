@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;

@@ -2,7 +2,6 @@
 #include "tile/compose_tile.h"
 
 #include "platform/picture/stretch_draw.h"
-
 #include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,11 @@ int countColour(const Bitmap& b, Pixel colour)
 
 TEST(ComposeTile, SizesAndMagentaBandsFollowTheSizeChoiceAndTheBackground)
 {
-    struct Case { int choice; int width, height; int magentaWithBackground; };
+    struct Case {
+        int choice;
+        int width, height;
+        int magentaWithBackground;
+    };
     // The bands outside the drawn part are 71 pixels wide (choices 0, 1) or high (0, 2).
     for (const auto& c : {Case{0, 68, 68, 139 * 139 - 68 * 68}, Case{1, 68, 139, 71 * 139}, Case{2, 139, 68, 139 * 71},
                           Case{3, 139, 139, 0}, Case{-1, 68, 68, 139 * 139 - 68 * 68}}) {

@@ -20,13 +20,31 @@ using test::TempDir;
 std::vector<std::uint8_t> expectedTileFile(const Bitmap& tile)
 {
     std::vector<std::uint8_t> f;
-    auto u16 = [&](std::uint32_t v) { f.push_back(std::uint8_t(v)); f.push_back(std::uint8_t(v >> 8)); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](std::uint32_t v) {
+        f.push_back(std::uint8_t(v));
+        f.push_back(std::uint8_t(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     const std::uint32_t image = std::uint32_t(tile.width() * tile.height() * 4);
     f = {'B', 'M'};
-    u32(54 + image); u16(0); u16(0); u32(54);
-    u32(40); u32(std::uint32_t(tile.width())); u32(std::uint32_t(tile.height())); u16(1); u16(32);
-    u32(0); u32(image); u32(0); u32(0); u32(0); u32(0);
+    u32(54 + image);
+    u16(0);
+    u16(0);
+    u32(54);
+    u32(40);
+    u32(std::uint32_t(tile.width()));
+    u32(std::uint32_t(tile.height()));
+    u16(1);
+    u16(32);
+    u32(0);
+    u32(image);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
     for (int y = tile.height() - 1; y >= 0; --y)
         for (int x = 0; x < tile.width(); ++x) {
             const Pixel p = tile.pixel(x, y);
@@ -56,9 +74,14 @@ std::string saveError(const Tile& tile, const std::string& target)
 TEST(SaveTile, WritesTheTileFileByteForByteForEverySize)
 {
     TempDir dir;
-    struct Case { int choice; Background background; std::size_t size; };
-    for (const auto& c : {Case{0, Background::Off, 18'550}, Case{1, Background::Off, 37'862}, Case{2, Background::Off, 37'862},
-                          Case{3, Background::Off, 77'338}, Case{0, Background::On, 77'338}}) {
+    struct Case {
+        int choice;
+        Background background;
+        std::size_t size;
+    };
+    for (const auto& c :
+         {Case{0, Background::Off, 18'550}, Case{1, Background::Off, 37'862}, Case{2, Background::Off, 37'862},
+          Case{3, Background::Off, 77'338}, Case{0, Background::On, 77'338}}) {
         const Tile tile{ComposeTile(gradient(200, 100), c.choice, c.background), "/src/Photo.bmp", c.choice};
         const std::string target = BuildTileFileName(dir.path(), tile.sourcePath, TileName::Resized, c.choice);
         saveTile(tile, target);
@@ -100,7 +123,8 @@ TEST(SaveTile, NeverReplacesItsOwnSource)
     const Tile tile{Bitmap(68, 68), source, 0};
     // Same directory with the plain name.
     const std::string plain = BuildTileFileName(dir.path(), source, TileName::Plain, 0);
-    EXPECT_EQ(saveError(tile, plain), "Cannot create file \"" + plain + "\". The file is the tile's own source picture");
+    EXPECT_EQ(saveError(tile, plain),
+              "Cannot create file \"" + plain + "\". The file is the tile's own source picture");
     // Another name of the same file, as a case-blind file system would give.
     ASSERT_EQ(::link(source.c_str(), dir.file("PHOTO.Bmp").c_str()), 0);
     EXPECT_EQ(saveError(tile, dir.file("PHOTO.Bmp")),

@@ -1,8 +1,7 @@
 // Our reader and writer against Qt's QImage, as a second opinion.
+#include "bench/bench_files.h"
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
-
-#include "bench/bench_files.h"
 #include "tests/support/temp_dir.h"
 
 #include <QImage>
@@ -66,7 +65,8 @@ TEST(BmpWriterAgainstQt, QtReadsBackTheSamePixels)
 {
     Bitmap gradient(139, 68);
     for (int y = 0; y < gradient.height(); ++y)
-        for (int x = 0; x < gradient.width(); ++x) gradient.setPixel(x, y, rgb(std::uint8_t(x * 255 / 138), std::uint8_t(y * 3), std::uint8_t(x ^ y)));
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, rgb(std::uint8_t(x * 255 / 138), std::uint8_t(y * 3), std::uint8_t(x ^ y)));
     const QImage qt = qtDecode(encodeBmp32(gradient));
     ASSERT_FALSE(qt.isNull());
     EXPECT_EQ(firstDifference(gradient, qt), "");

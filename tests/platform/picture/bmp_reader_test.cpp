@@ -101,70 +101,208 @@ std::vector<DecodeCase> decodeCases()
     return {
         {"core header, 24 bits", fixture(12, 2, 2, 24, padRows({bgr({R, G}), bgr({B, W})})), 2, 2, {B, W, R, G}},
         {"core header, 8 bits, 3-byte colour entries",
-         with(fixture(12, 3, 1, 8, padRows({{2, 0, 1}})), [](auto& f) { f.palette.assign(256, K); f.palette[0] = R; f.palette[1] = G; f.palette[2] = B; }),
-         3, 1, {B, R, G}},
+         with(fixture(12, 3, 1, 8, padRows({{2, 0, 1}})),
+              [](auto& f) {
+                  f.palette.assign(256, K);
+                  f.palette[0] = R;
+                  f.palette[1] = G;
+                  f.palette[2] = B;
+              }),
+         3,
+         1,
+         {B, R, G}},
         {"1 bit, first pixel in the high bit",
-         with(fixture(40, 10, 1, 1, padRows({{0b10110000, 0b01000000}})), [](auto& f) { f.palette = {K, W}; }),
-         10, 1, {W, K, W, W, K, K, K, K, K, W}},
+         with(fixture(40, 10, 1, 1, padRows({{0b10110000, 0b01000000}})),
+              [](auto& f) {
+                  f.palette = {K, W};
+              }),
+         10,
+         1,
+         {W, K, W, W, K, K, K, K, K, W}},
         {"4 bits, high nibble first",
-         with(fixture(40, 3, 1, 4, padRows({{0x12, 0x30}})), [](auto& f) { f.palette = {K, R, G, B}; }),
-         3, 1, {R, G, B}},
+         with(fixture(40, 3, 1, 4, padRows({{0x12, 0x30}})),
+              [](auto& f) {
+                  f.palette = {K, R, G, B};
+              }),
+         3,
+         1,
+         {R, G, B}},
         {"8 bits, a short colour table: indices beyond it are black",
-         with(fixture(40, 4, 1, 8, padRows({{0, 1, 2, 200}})), [](auto& f) { f.colorsUsed = 2; f.palette = {R, G}; }),
-         4, 1, {R, G, K, K}},
+         with(fixture(40, 4, 1, 8, padRows({{0, 1, 2, 200}})),
+              [](auto& f) {
+                  f.colorsUsed = 2;
+                  f.palette = {R, G};
+              }),
+         4,
+         1,
+         {R, G, K, K}},
         {"16 bits without masks: 5-5-5, narrow channels shifted up",
-         fixture(40, 3, 1, 16, padRows({le16({0x7C00, 0x03E0, 0x7FFF})})), 3, 1, {rgb(248, 0, 0), rgb(0, 248, 0), rgb(248, 248, 248)}},
+         fixture(40, 3, 1, 16, padRows({le16({0x7C00, 0x03E0, 0x7FFF})})),
+         3,
+         1,
+         {rgb(248, 0, 0), rgb(0, 248, 0), rgb(248, 248, 248)}},
         {"16 bits, 5-6-5 masks after the header",
-         with(fixture(40, 2, 1, 16, padRows({le16({0xF800, 0x07E0})})), [](auto& f) { f.compression = 3; f.masks = {0xF800, 0x07E0, 0x001F}; }),
-         2, 1, {rgb(248, 0, 0), rgb(0, 252, 0)}},
-        {"24 bits, rows padded to 4 bytes", fixture(40, 3, 2, 24, padRows({bgr({R, G, B}), bgr({Y, C, W})})), 3, 2, {Y, C, W, R, G, B}},
-        {"24 bits, top-down rows", with(fixture(40, 1, 2, 24, padRows({bgr({R}), bgr({G})})), [](auto& f) { f.height = -2; }), 1, 2, {R, G}},
-        {"32 bits without masks: the fourth byte is dropped", fixture(40, 2, 1, 32, le32({0xAAFF0000, 0x550000FF})), 2, 1, {R, B}},
+         with(fixture(40, 2, 1, 16, padRows({le16({0xF800, 0x07E0})})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0xF800, 0x07E0, 0x001F};
+              }),
+         2,
+         1,
+         {rgb(248, 0, 0), rgb(0, 252, 0)}},
+        {"24 bits, rows padded to 4 bytes",
+         fixture(40, 3, 2, 24, padRows({bgr({R, G, B}), bgr({Y, C, W})})),
+         3,
+         2,
+         {Y, C, W, R, G, B}},
+        {"24 bits, top-down rows",
+         with(fixture(40, 1, 2, 24, padRows({bgr({R}), bgr({G})})), [](auto& f) { f.height = -2; }),
+         1,
+         2,
+         {R, G}},
+        {"32 bits without masks: the fourth byte is dropped",
+         fixture(40, 2, 1, 32, le32({0xAAFF0000, 0x550000FF})),
+         2,
+         1,
+         {R, B}},
         {"32 bits, red and blue masks swapped",
-         with(fixture(40, 2, 1, 32, le32({0x000000FF, 0x00FF0000})), [](auto& f) { f.compression = 3; f.masks = {0xFF, 0xFF00, 0xFF0000}; }),
-         2, 1, {R, B}},
+         with(fixture(40, 2, 1, 32, le32({0x000000FF, 0x00FF0000})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0xFF, 0xFF00, 0xFF0000};
+              }),
+         2,
+         1,
+         {R, B}},
         {"32 bits, 10-bit channels keep their top 8 bits",
-         with(fixture(40, 1, 1, 32, le32({0x3FF00000u | (0x200u << 10) | 0x0FF})), [](auto& f) { f.compression = 3; f.masks = {0x3FF00000, 0xFFC00, 0x3FF}; }),
-         1, 1, {rgb(255, 128, 63)}},
+         with(fixture(40, 1, 1, 32, le32({0x3FF00000u | (0x200u << 10) | 0x0FF})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0x3FF00000, 0xFFC00, 0x3FF};
+              }),
+         1,
+         1,
+         {rgb(255, 128, 63)}},
         {"alpha bit fields: four masks after the header",
-         with(fixture(40, 1, 1, 32, le32({0x12345678})), [](auto& f) { f.compression = 6; f.masks = {0xFF00, 0xFF0000, 0xFF000000, 0xFF}; }),
-         1, 1, {rgb(0x56, 0x34, 0x12)}},
+         with(fixture(40, 1, 1, 32, le32({0x12345678})),
+              [](auto& f) {
+                  f.compression = 6;
+                  f.masks = {0xFF00, 0xFF0000, 0xFF000000, 0xFF};
+              }),
+         1,
+         1,
+         {rgb(0x56, 0x34, 0x12)}},
         {"52-byte header with its masks",
-         with(fixture(52, 1, 1, 16, padRows({le16({0x001F})})), [](auto& f) { f.compression = 3; f.masks = {0x001F, 0x07E0, 0xF800}; }),
-         1, 1, {rgb(248, 0, 0)}},
+         with(fixture(52, 1, 1, 16, padRows({le16({0x001F})})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0x001F, 0x07E0, 0xF800};
+              }),
+         1,
+         1,
+         {rgb(248, 0, 0)}},
         {"56-byte header with its masks",
-         with(fixture(56, 1, 1, 32, le32({0x00FF0000})), [](auto& f) { f.compression = 3; f.masks = {0xFF, 0xFF00, 0xFF0000, 0}; }),
-         1, 1, {B}},
+         with(fixture(56, 1, 1, 32, le32({0x00FF0000})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0xFF, 0xFF00, 0xFF0000, 0};
+              }),
+         1,
+         1,
+         {B}},
         {"64-byte two-dimensional header, 8 bits",
-         with(fixture(64, 2, 1, 8, padRows({{1, 0}})), [](auto& f) { f.palette = {C, Y}; }), 2, 1, {Y, C}},
+         with(fixture(64, 2, 1, 8, padRows({{1, 0}})),
+              [](auto& f) {
+                  f.palette = {C, Y};
+              }),
+         2,
+         1,
+         {Y, C}},
         {"108-byte header, masks inside",
-         with(fixture(108, 1, 1, 32, le32({0x000000FF})), [](auto& f) { f.compression = 3; f.masks = {0xFF, 0xFF00, 0xFF0000, 0}; }),
-         1, 1, {R}},
+         with(fixture(108, 1, 1, 32, le32({0x000000FF})),
+              [](auto& f) {
+                  f.compression = 3;
+                  f.masks = {0xFF, 0xFF00, 0xFF0000, 0};
+              }),
+         1,
+         1,
+         {R}},
         {"124-byte header, 24 bits", fixture(124, 2, 1, 24, padRows({bgr({G, R})})), 2, 1, {G, R}},
-        {"a gap before the pixel data", with(fixture(40, 1, 1, 24, padRows({bgr({C})})), [](auto& f) { f.gap = 37; }), 1, 1, {C}},
+        {"a gap before the pixel data",
+         with(fixture(40, 1, 1, 24, padRows({bgr({C})})), [](auto& f) { f.gap = 37; }),
+         1,
+         1,
+         {C}},
         {"a pixel offset inside the colour table shortens it",
-         with(fixture(40, 2, 1, 8, padRows({{0, 1}})), [](auto& f) { f.palette = {R, G}; f.pixelOffset = 14 + 40 + 4; f.pixels.insert(f.pixels.begin(), 0); f.pixels.pop_back(); }),
-         2, 1, {R, K}},
+         with(fixture(40, 2, 1, 8, padRows({{0, 1}})),
+              [](auto& f) {
+                  f.palette = {R, G};
+                  f.pixelOffset = 14 + 40 + 4;
+                  f.pixels.insert(f.pixels.begin(), 0);
+                  f.pixels.pop_back();
+              }),
+         2,
+         1,
+         {R, K}},
         {"RLE8: encoded runs, an absolute run with padding, end of line, delta, end of picture",
-         with(fixture(40, 4, 3, 8, {2, 1, 0, 3, 0, 2, 1, 0,  /* bottom row: 1 1 0 2 ... the 4th pixel is cut */
-                                    0, 0,                   /* end of line */
-                                    0, 2, 2, 1,             /* delta: 2 right, 1 up: to the top row, x 2 */
-                                    2, 2, 0, 1}),           /* two of index 2, end of picture */
-              [](auto& f) { f.compression = 1; f.palette = {R, G, B}; }),
-         4, 3, {K, K, B, B, K, K, K, K, G, G, R, B}},
+         with(fixture(40, 4, 3, 8,
+                      {2, 1, 0, 3, 0, 2, 1, 0, /* bottom row: 1 1 0 2 ... the 4th pixel is cut */
+                       0, 0,                   /* end of line */
+                       0, 2, 2, 1,             /* delta: 2 right, 1 up: to the top row, x 2 */
+                       2, 2, 0, 1}),           /* two of index 2, end of picture */
+              [](auto& f) {
+                  f.compression = 1;
+                  f.palette = {R, G, B};
+              }),
+         4,
+         3,
+         {K, K, B, B, K, K, K, K, G, G, R, B}},
         {"RLE4: alternating nibbles and an odd absolute run",
-         with(fixture(40, 5, 1, 4, {3, 0x12, 0, 3, 0x30, 0x10, 0, 1}), [](auto& f) { f.compression = 2; f.palette = {R, G, B, W}; }),
-         5, 1, {G, B, G, W, R}},
+         with(fixture(40, 5, 1, 4, {3, 0x12, 0, 3, 0x30, 0x10, 0, 1}),
+              [](auto& f) {
+                  f.compression = 2;
+                  f.palette = {R, G, B, W};
+              }),
+         5,
+         1,
+         {G, B, G, W, R}},
         {"RLE8: runs past the row's end are cut, not wrapped",
-         with(fixture(40, 2, 2, 8, {5, 1, 0, 0, 1, 2, 0, 1}), [](auto& f) { f.compression = 1; f.palette = {R, G, B}; }),
-         2, 2, {B, K, G, G}},
+         with(fixture(40, 2, 2, 8, {5, 1, 0, 0, 1, 2, 0, 1}),
+              [](auto& f) {
+                  f.compression = 1;
+                  f.palette = {R, G, B};
+              }),
+         2,
+         2,
+         {B, K, G, G}},
         {"RLE8: data that stops early leaves the rest black",
-         with(fixture(40, 2, 2, 8, {2, 1}), [](auto& f) { f.compression = 1; f.palette = {R, G}; }), 2, 2, {K, K, G, G}},
+         with(fixture(40, 2, 2, 8, {2, 1}),
+              [](auto& f) {
+                  f.compression = 1;
+                  f.palette = {R, G};
+              }),
+         2,
+         2,
+         {K, K, G, G}},
         {"RLE8: a delta past the top ends the picture",
-         with(fixture(40, 1, 2, 8, {1, 1, 0, 2, 0, 9, 1, 0}), [](auto& f) { f.compression = 1; f.palette = {R, G}; }), 1, 2, {K, G}},
+         with(fixture(40, 1, 2, 8, {1, 1, 0, 2, 0, 9, 1, 0}),
+              [](auto& f) {
+                  f.compression = 1;
+                  f.palette = {R, G};
+              }),
+         1,
+         2,
+         {K, G}},
         {"uncompressed data that stops inside a row: the pixels it reaches are read",
-         fixture(40, 3, 2, 24, [] { auto rows = padRows({bgr({R, G, B}), bgr({Y, C, W})}); rows.resize(12 + 4); return rows; }()),
-         3, 2, {Y, K, K, R, G, B}},
+         fixture(40, 3, 2, 24,
+                 [] {
+                     auto rows = padRows({bgr({R, G, B}), bgr({Y, C, W})});
+                     rows.resize(12 + 4);
+                     return rows;
+                 }()),
+         3,
+         2,
+         {Y, K, K, R, G, B}},
         {"no pixel data at all", fixture(40, 2, 1, 24, {}), 2, 1, {K, K}},
     };
 }
@@ -205,32 +343,96 @@ std::vector<ErrorCase> errorCases()
         {"a picture of another format", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
          because(invalid, "signature")},
         {"the header size field is cut", cut(16), because(readError, "cut header size")},
-        {"an unknown header size", field(with(base, [](auto& f) { f.headerSize = 41; })), because(invalid, "header size")},
-        {"a 16-byte two-dimensional header", field(with(base, [](auto& f) { f.headerSize = 16; })), because(invalid, "header size")},
+        {"an unknown header size", field(with(base, [](auto& f) { f.headerSize = 41; })),
+         because(invalid, "header size")},
+        {"a 16-byte two-dimensional header", field(with(base, [](auto& f) { f.headerSize = 16; })),
+         because(invalid, "header size")},
         {"the information header is cut", cut(40), because(readError, "cut information header")},
         {"two planes", field(with(base, [](auto& f) { f.planes = 2; })), because(invalid, "planes")},
         {"2 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 2; })), because(invalid, "bit count")},
         {"64 bits per pixel", field(with(base, [](auto& f) { f.bitCount = 64; })), because(invalid, "bit count")},
-        {"a core header with 16 bits", field(with(base, [](auto& f) { f.headerSize = 12; f.bitCount = 16; })), because(invalid, "bit count")},
+        {"a core header with 16 bits",
+         field(with(base,
+                    [](auto& f) {
+                        f.headerSize = 12;
+                        f.bitCount = 16;
+                    })),
+         because(invalid, "bit count")},
         {"JPEG compression", field(with(base, [](auto& f) { f.compression = 4; })), because(invalid, "compression")},
         {"PNG compression", field(with(base, [](auto& f) { f.compression = 5; })), because(invalid, "compression")},
-        {"RLE8 at 4 bits", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 4; })), because(invalid, "compression at bit count")},
-        {"RLE4 at 8 bits", field(with(base, [](auto& f) { f.compression = 2; f.bitCount = 8; })), because(invalid, "compression at bit count")},
-        {"top-down RLE8", field(with(base, [](auto& f) { f.compression = 1; f.bitCount = 8; f.height = -2; })), because(invalid, "top-down RLE")},
-        {"bit fields at 24 bits", field(with(base, [](auto& f) { f.compression = 3; })), because(invalid, "compression at bit count")},
-        {"Huffman coding in a 64-byte header", field(with(base, [](auto& f) { f.headerSize = 64; f.compression = 3; f.bitCount = 1; })),
+        {"RLE8 at 4 bits",
+         field(with(base,
+                    [](auto& f) {
+                        f.compression = 1;
+                        f.bitCount = 4;
+                    })),
+         because(invalid, "compression at bit count")},
+        {"RLE4 at 8 bits",
+         field(with(base,
+                    [](auto& f) {
+                        f.compression = 2;
+                        f.bitCount = 8;
+                    })),
+         because(invalid, "compression at bit count")},
+        {"top-down RLE8",
+         field(with(base,
+                    [](auto& f) {
+                        f.compression = 1;
+                        f.bitCount = 8;
+                        f.height = -2;
+                    })),
+         because(invalid, "top-down RLE")},
+        {"bit fields at 24 bits", field(with(base, [](auto& f) { f.compression = 3; })),
+         because(invalid, "compression at bit count")},
+        {"Huffman coding in a 64-byte header",
+         field(with(base,
+                    [](auto& f) {
+                        f.headerSize = 64;
+                        f.compression = 3;
+                        f.bitCount = 1;
+                    })),
          because(invalid, "compression")},
         {"width 0", field(with(base, [](auto& f) { f.width = 0; })), because(invalid, "width")},
         {"a negative width", field(with(base, [](auto& f) { f.width = -2; })), because(invalid, "width")},
         {"height 0", field(with(base, [](auto& f) { f.height = 0; })), because(invalid, "height")},
         {"the lowest height", field(with(base, [](auto& f) { f.height = INT32_MIN; })), because(invalid, "height")},
-        {"the masks are cut", [&] { auto b = field(with(base, [](auto& f) { f.compression = 3; f.bitCount = 32; f.masks = {1, 2, 3}; f.pixels.clear(); })); b.resize(54 + 8); return b; }(),
+        {"the masks are cut",
+         [&] {
+             auto b = field(with(base, [](auto& f) {
+                 f.compression = 3;
+                 f.bitCount = 32;
+                 f.masks = {1, 2, 3};
+                 f.pixels.clear();
+             }));
+             b.resize(54 + 8);
+             return b;
+         }(),
          because(readError, "cut masks")},
-        {"the colour table is cut", [&] { auto b = field(with(base, [](auto& f) { f.bitCount = 8; f.palette.assign(256, 0); f.pixels.clear(); })); b.resize(54 + 1023); return b; }(),
+        {"the colour table is cut",
+         [&] {
+             auto b = field(with(base, [](auto& f) {
+                 f.bitCount = 8;
+                 f.palette.assign(256, 0);
+                 f.pixels.clear();
+             }));
+             b.resize(54 + 1023);
+             return b;
+         }(),
          because(readError, "cut colour table")},
-        {"3,000,000 x 2,000,000 pixels", field(with(base, [](auto& f) { f.width = 3'000'000; f.height = 2'000'000; })),
+        {"3,000,000 x 2,000,000 pixels",
+         field(with(base,
+                    [](auto& f) {
+                        f.width = 3'000'000;
+                        f.height = 2'000'000;
+                    })),
          because(noMemory, "pixel count")},
-        {"the largest dimensions", field(with(base, [](auto& f) { f.width = INT32_MAX; f.height = INT32_MAX; f.bitCount = 32; })),
+        {"the largest dimensions",
+         field(with(base,
+                    [](auto& f) {
+                        f.width = INT32_MAX;
+                        f.height = INT32_MAX;
+                        f.bitCount = 32;
+                    })),
          because(noMemory, "pixel count")},
     };
 }
@@ -265,32 +467,32 @@ const std::map<std::string, SuiteAnswer>& suiteAnswers()
         // Bad files: broken headers are refused; ignorable fields are ignored;
         // damaged pixel data is read as far as it makes sense.
         {"b/badbitcount.bmp", {invalid, "bit count"}},
-        {"b/badbitssize.bmp", decodes},       // the image size field is not trusted
-        {"b/baddens1.bmp", decodes},          // resolution is not used
+        {"b/badbitssize.bmp", decodes},  // the image size field is not trusted
+        {"b/baddens1.bmp", decodes},     // resolution is not used
         {"b/baddens2.bmp", decodes},
-        {"b/badfilesize.bmp", decodes},       // the file size field is not trusted
+        {"b/badfilesize.bmp", decodes},  // the file size field is not trusted
         {"b/badheadersize.bmp", {invalid, "header size"}},
-        {"b/badpalettesize.bmp", decodes},    // colours used beyond 256: the table holds 256
+        {"b/badpalettesize.bmp", decodes},  // colours used beyond 256: the table holds 256
         {"b/badplanes.bmp", {invalid, "planes"}},
-        {"b/badrle.bmp", decodes},            // runs past a row are cut
+        {"b/badrle.bmp", decodes},  // runs past a row are cut
         {"b/badrle4.bmp", decodes},
         {"b/badrle4bis.bmp", decodes},
         {"b/badrle4ter.bmp", decodes},
         {"b/badrlebis.bmp", decodes},
         {"b/badrleter.bmp", decodes},
         {"b/badwidth.bmp", {invalid, "width"}},
-        {"b/pal8badindex.bmp", decodes},      // indices beyond the table are black
+        {"b/pal8badindex.bmp", decodes},  // indices beyond the table are black
         {"b/reallybig.bmp", {"System Error.  Code: 12.\nCannot allocate memory", "pixel count"}},
-        {"b/rgb16-880.bmp", decodes},         // a mask of no bits gives 0
+        {"b/rgb16-880.bmp", decodes},  // a mask of no bits gives 0
         {"b/rletopdown.bmp", {invalid, "top-down RLE"}},
-        {"b/shortfile.bmp", decodes},         // cut pixel data
+        {"b/shortfile.bmp", decodes},  // cut pixel data
         // Questionable files: what the format allows is read.
         {"q/pal1huffmsb.bmp", {invalid, "compression"}},  // Huffman coding
         {"q/pal1p1.bmp", decodes},
-        {"q/pal2.bmp", {invalid, "bit count"}},           // 2 bits per pixel
+        {"q/pal2.bmp", {invalid, "bit count"}},  // 2 bits per pixel
         {"q/pal2color.bmp", {invalid, "bit count"}},
         {"q/pal4rlecut.bmp", decodes},
-        {"q/pal4rletrns.bmp", decodes},       // skipped pixels are black
+        {"q/pal4rletrns.bmp", decodes},  // skipped pixels are black
         {"q/pal8offs.bmp", decodes},
         {"q/pal8os2-hs.bmp", decodes},
         {"q/pal8os2-sz.bmp", decodes},
@@ -313,7 +515,7 @@ const std::map<std::string, SuiteAnswer>& suiteAnswers()
         {"q/rgb24png.bmp", {invalid, "bit count"}},
         {"q/rgb24prof.bmp", decodes},
         {"q/rgb24prof2.bmp", decodes},
-        {"q/rgb24rle24.bmp", {invalid, "compression"}},   // 24-bit run-length coding
+        {"q/rgb24rle24.bmp", {invalid, "compression"}},  // 24-bit run-length coding
         {"q/rgb32-111110.bmp", decodes},
         {"q/rgb32-7187.bmp", decodes},
         {"q/rgb32-xbgr.bmp", decodes},
@@ -327,10 +529,10 @@ const std::map<std::string, SuiteAnswer>& suiteAnswers()
         {"q/rgba32-2.bmp", decodes},
         {"q/rgba32-61754.bmp", decodes},
         {"q/rgba32-81284.bmp", decodes},
-        {"q/rgba32abf.bmp", decodes},         // alpha bit fields: the alpha is ignored
+        {"q/rgba32abf.bmp", decodes},  // alpha bit fields: the alpha is ignored
         {"q/rgba32h56.bmp", decodes},
-        {"q/rgba64.bmp", {invalid, "bit count"}},         // 64 bits per pixel
-        {"x/ba-bm.bmp", {invalid, "signature"}},          // a bitmap array, not a bitmap
+        {"q/rgba64.bmp", {invalid, "bit count"}},  // 64 bits per pixel
+        {"x/ba-bm.bmp", {invalid, "signature"}},   // a bitmap array, not a bitmap
     };
     return answers;
 }
@@ -355,14 +557,16 @@ TEST_P(BmpSuiteFile, IsAnsweredAsDecided)
     EXPECT_EQ(got.reason, decided->second.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, BmpSuiteFile, ::testing::ValuesIn(test::suiteFiles({"b", "q", "x"})), test::suiteRowName);
+INSTANTIATE_TEST_SUITE_P(Suite, BmpSuiteFile, ::testing::ValuesIn(test::suiteFiles({"b", "q", "x"})),
+                         test::suiteRowName);
 
 TEST(BmpReader, EveryDecidedSuiteAnswerNamesAFileOfTheSuite)
 {
     for (const auto& [key, answer] : suiteAnswers()) {
         const auto slash = key.find('/');
         const auto names = test::bmpsuiteFiles(key.substr(0, slash));
-        EXPECT_TRUE(std::binary_search(names.begin(), names.end(), key.substr(slash + 1))) << key << " is not in the suite";
+        EXPECT_TRUE(std::binary_search(names.begin(), names.end(), key.substr(slash + 1)))
+            << key << " is not in the suite";
     }
 }
 

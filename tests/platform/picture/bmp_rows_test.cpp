@@ -35,7 +35,8 @@ public:
     void endRow(int y) override
     {
         if (y != row_) fail("row " + std::to_string(y) + " ended while row " + std::to_string(row_) + " was begun");
-        if (wanted_ && next_ != layout_.width) fail("row " + std::to_string(y) + " ended at column " + std::to_string(next_));
+        if (wanted_ && next_ != layout_.width)
+            fail("row " + std::to_string(y) + " ended at column " + std::to_string(next_));
         row_ = kNone;
     }
 
@@ -77,9 +78,9 @@ void expectContractKept(const std::vector<std::uint8_t>& bytes, const std::strin
 
 TEST(RunLengthDecoder, KeepsItsContractOnTheSuitesRunLengthFiles)
 {
-    for (const char* name : {"g/pal4rle.bmp", "g/pal8rle.bmp", "q/pal4rlecut.bmp", "q/pal4rletrns.bmp", "q/pal8rlecut.bmp",
-                             "q/pal8rletrns.bmp", "b/badrle.bmp", "b/badrle4.bmp", "b/badrle4bis.bmp", "b/badrle4ter.bmp",
-                             "b/badrlebis.bmp", "b/badrleter.bmp"})
+    for (const char* name : {"g/pal4rle.bmp", "g/pal8rle.bmp", "q/pal4rlecut.bmp", "q/pal4rletrns.bmp",
+                             "q/pal8rlecut.bmp", "q/pal8rletrns.bmp", "b/badrle.bmp", "b/badrle4.bmp",
+                             "b/badrle4bis.bmp", "b/badrle4ter.bmp", "b/badrlebis.bmp", "b/badrleter.bmp"})
         expectContractKept(test::readFile(std::string(KELMORITE_TEST_DATA) + "/bmpsuite/" + name), name);
 }
 

@@ -114,7 +114,9 @@ std::vector<std::uint8_t> picture24(int width, int height)
 // Records the budget's free bytes whenever the reader reads.
 class WatchedSource final : public ByteSource {
 public:
-    WatchedSource(const std::vector<std::uint8_t>& bytes, const MemoryBudget& budget) : memory_(bytes), budget_(budget) {}
+    WatchedSource(const std::vector<std::uint8_t>& bytes, const MemoryBudget& budget) : memory_(bytes), budget_(budget)
+    {
+    }
     std::uint64_t size() const override { return memory_.size(); }
     std::span<const std::uint8_t> view(std::uint64_t offset, std::size_t count) override
     {
@@ -137,7 +139,7 @@ TEST(MemoryBudget, TheFullDecodeHoldsThePixelsWhileDecoding)
     const Bitmap bitmap = decodeBmp(source, {.budget = &budget});
     EXPECT_EQ(bitmap.width(), 300);
     EXPECT_LE(source.lowest, budget.total() - pixelBytes);  // held while the pixels were read
-    EXPECT_EQ(budget.available(), budget.total());           // and given back with the bitmap
+    EXPECT_EQ(budget.available(), budget.total());          // and given back with the bitmap
 
     MemoryBudget small(pixelBytes);  // the pixels alone, without the read buffer
     EXPECT_EQ(errorOf([&] { decodeBmp(bytes, {.budget = &small}); }), kNoMemory);

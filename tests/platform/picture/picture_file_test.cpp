@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,7 +48,10 @@ TEST(LoadPicture, ChoosesTheReaderByExtensionWithoutRegardToCase)
         test::writeFile(dir.file(name), bytes);
         EXPECT_EQ(loadPicture(dir.file(name)), sample()) << name;
     }
-    struct Case { const char* name; const char* expected; };
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
     for (const auto& c : {Case{"photo.png", "Unknown picture file extension (.png)"},
                           Case{"photo.Jpeg", "Unknown picture file extension (.Jpeg)"},
                           Case{"photo", "Unknown picture file extension (.)"},
@@ -64,7 +68,8 @@ TEST(LoadPicture, ChoosesTheReaderByExtensionWithoutRegardToCase)
 TEST(LoadPicture, ReportsFilesThatCannotBeOpened)
 {
     TempDir dir;
-    EXPECT_EQ(loadError(dir.file("gone.bmp")), "Cannot open file \"" + dir.file("gone.bmp") + "\". No such file or directory");
+    EXPECT_EQ(loadError(dir.file("gone.bmp")),
+              "Cannot open file \"" + dir.file("gone.bmp") + "\". No such file or directory");
     ::mkdir(dir.file("folder.bmp").c_str(), 0755);
     EXPECT_EQ(loadError(dir.file("folder.bmp")), "Cannot open file \"" + dir.file("folder.bmp") + "\". Is a directory");
 }
@@ -95,7 +100,12 @@ TEST(SavePicture, WritesTheFileAndReplacesAnOldOneKeepingItsPermissions)
     const std::string path = dir.file("Photo_1x1.Bmp");
     savePicture(sample(), path);
     EXPECT_EQ(test::readFile(path), encodeBmp32(sample()));
-    EXPECT_EQ(test::permissions(path), 0666 & ~[] { const mode_t m = ::umask(0); ::umask(m); return int(m); }());
+    EXPECT_EQ(
+        test::permissions(path), 0666 & ~[] {
+            const mode_t m = ::umask(0);
+            ::umask(m);
+            return int(m);
+        }());
 
     ::chmod(path.c_str(), 0640);
     savePicture(sample(kMagenta), path);
@@ -120,11 +130,15 @@ TEST(SavePicture, RefusalsLeaveTheOldFileAsItWas)
     ::chmod(readOnly.c_str(), 0444);  // refused also when the tests run as root
     ::mkdir(dir.file("folder.Bmp").c_str(), 0755);
 
-    struct Case { std::string path, expected; };
-    for (const auto& c : {Case{readOnly, "Cannot create file \"" + readOnly + "\". Permission denied"},
-                          Case{dir.file("missing/x.Bmp"), "Cannot create file \"" + dir.file("missing/x.Bmp") + "\". No such file or directory"},
-                          Case{dir.file("folder.Bmp"), "Cannot create file \"" + dir.file("folder.Bmp") + "\". Is a directory"},
-                          Case{dir.file("ro.Bmp/x.Bmp"), "Cannot create file \"" + dir.file("ro.Bmp/x.Bmp") + "\". Not a directory"}}) {
+    struct Case {
+        std::string path, expected;
+    };
+    for (const auto& c :
+         {Case{readOnly, "Cannot create file \"" + readOnly + "\". Permission denied"},
+          Case{dir.file("missing/x.Bmp"),
+               "Cannot create file \"" + dir.file("missing/x.Bmp") + "\". No such file or directory"},
+          Case{dir.file("folder.Bmp"), "Cannot create file \"" + dir.file("folder.Bmp") + "\". Is a directory"},
+          Case{dir.file("ro.Bmp/x.Bmp"), "Cannot create file \"" + dir.file("ro.Bmp/x.Bmp") + "\". Not a directory"}}) {
         EXPECT_EQ(saveError(sample(), c.path), c.expected);
     }
     EXPECT_EQ(test::readText(readOnly), old);

@@ -10,14 +10,15 @@
 #include "tests/support/memory_limit.h"
 #include "tests/support/rle_data.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/window_grids.h"
 #include "tests/support/test_rows.h"
+#include "tests/support/window_grids.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <functional>
 #include <random>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kelmorite {
@@ -59,7 +60,8 @@ void expectSameCorner(const Bytes& bytes, const Bitmap& full, const std::string&
 {
     for (const auto& [w, h] : {std::pair{139, 139}, std::pair{1, 1000}, std::pair{1000, 2}}) {
         MemoryByteSource source(bytes);
-        ASSERT_TRUE(SampledPicture::readCorner(source, w, h) == cornerOf(full, w, h)) << name << ", corner " << w << " x " << h;
+        ASSERT_TRUE(SampledPicture::readCorner(source, w, h) == cornerOf(full, w, h))
+            << name << ", corner " << w << " x " << h;
     }
 }
 
@@ -75,7 +77,8 @@ void expectSameDrawing(const Bytes& bytes, const std::string& name)
         ASSERT_EQ(sampled.width(), full.width()) << name;
         ASSERT_EQ(sampled.height(), full.height()) << name;
         for (const auto& grid : grids)
-            ASSERT_TRUE(drawn(sampled, grid) == drawn(full, grid)) << name << " at " << grid.width << " x " << grid.height;
+            ASSERT_TRUE(drawn(sampled, grid) == drawn(full, grid))
+                << name << " at " << grid.width << " x " << grid.height;
     }
 }
 
@@ -117,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Suite, CutSuiteFileSampled,
                          ::testing::Values(test::SuiteFile{"g", "pal1.bmp"}, test::SuiteFile{"g", "pal4.bmp"},
                                            test::SuiteFile{"g", "pal4rle.bmp"}, test::SuiteFile{"g", "pal8rle.bmp"},
                                            test::SuiteFile{"g", "rgb16.bmp"}, test::SuiteFile{"g", "rgb24.bmp"},
-                                           test::SuiteFile{"g", "rgb32bf.bmp"}, test::SuiteFile{"g", "pal8topdown.bmp"}),
+                                           test::SuiteFile{"g", "rgb32bf.bmp"},
+                                           test::SuiteFile{"g", "pal8topdown.bmp"}),
                          test::suiteRowName);
 
 // The rows above come from the folders: an empty folder would give no rows.
@@ -131,7 +135,8 @@ TEST(SampledPicture, NoBytesGiveAnEmptyPicture)
 
 TEST(SampledPicture, DrawsLikeTheFullDecodeForTheGeneratedFiles)
 {
-    for (const char* name : {"rgb24_1000", "pal8_4000", "rle8_4000", "bf32_4000"}) expectSameDrawing(bench::makeBenchBmp(name), name);
+    for (const char* name : {"rgb24_1000", "pal8_4000", "rle8_4000", "bf32_4000"})
+        expectSameDrawing(bench::makeBenchBmp(name), name);
 }
 
 TEST(SampledPicture, DrawsLikeTheFullDecodeForRandomRunLengthData)
@@ -157,7 +162,9 @@ TEST(SampledPicture, DrawsLikeTheFullDecodeForRandomRunLengthData)
 TEST(SampledPicture, ReadsRowsWiderThanOneReadLikeTheFullDecode)
 {
     std::mt19937 random(7);
-    struct Case { int bits, width, height; };
+    struct Case {
+        int bits, width, height;
+    };
     for (const Case c : {Case{1, 9'000'001, 1}, Case{4, 2'500'003, 1}, Case{24, 700'001, 2}, Case{32, 600'000, 3}}) {
         test::BmpFixture f;
         f.width = c.width;
@@ -214,8 +221,9 @@ TEST(SampledPicture, ReadsAPictureOfEightGigabytesInSmallPieces)
 class FailingSource final : public ByteSource {
 public:
     explicit FailingSource(const Bytes& bytes)
-        : bytes_(bytes), pixelOffset_(std::uint32_t(bytes[10]) | std::uint32_t(bytes[11]) << 8 | std::uint32_t(bytes[12]) << 16 |
-                      std::uint32_t(bytes[13]) << 24)
+        : bytes_(bytes),
+          pixelOffset_(std::uint32_t(bytes[10]) | std::uint32_t(bytes[11]) << 8 | std::uint32_t(bytes[12]) << 16 |
+                       std::uint32_t(bytes[13]) << 24)
     {
     }
     std::uint64_t size() const override { return bytes_.size(); }
@@ -251,7 +259,7 @@ TEST(SampledPicture, HoldsItsSamplesWhenTheFileChangesOrGoes)
     const auto grids = test::windowGrids();
     const SampledPicture picture = loadSampledPicture(path, grids);
     test::writeFile(path, Bytes(bytes.size(), 0));  // rewritten in place
-    ::unlink(path.c_str());                          // then gone
+    ::unlink(path.c_str());                         // then gone
     const Bitmap full = decodeBmp(bytes);
     for (const auto& grid : grids) EXPECT_TRUE(drawn(picture, grid) == drawn(full, grid));
     EXPECT_EQ(outcome([&] { loadSampledPicture(path, grids); }),

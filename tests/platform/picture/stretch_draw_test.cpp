@@ -45,7 +45,8 @@ TEST(StretchDraw, EnlargingRepeatsEachPixelAsABlock)
     Bitmap destination(68, 68);
     stretchDraw(destination, {0, 0, 68, 68}, numbered(34, 34));
     for (int y = 0; y < 68; ++y)
-        for (int x = 0; x < 68; ++x) ASSERT_EQ(destination.pixel(x, y), (Pixel(x / 2) << 12 | Pixel(y / 2))) << x << ", " << y;
+        for (int x = 0; x < 68; ++x)
+            ASSERT_EQ(destination.pixel(x, y), (Pixel(x / 2) << 12 | Pixel(y / 2))) << x << ", " << y;
 }
 
 TEST(StretchDraw, DrawsOnlyInsideTheRectangleAndTheDestination)
@@ -54,12 +55,20 @@ TEST(StretchDraw, DrawsOnlyInsideTheRectangleAndTheDestination)
     stretchDraw(destination, {1, 1, 3, 3}, Bitmap(1, 1, kMagenta));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(destination.pixel(x, y), (x >= 1 && x < 3 && y >= 1 && y < 3) ? kMagenta : kWhite) << x << ", " << y;
+            EXPECT_EQ(destination.pixel(x, y), (x >= 1 && x < 3 && y >= 1 && y < 3) ? kMagenta : kWhite)
+                << x << ", " << y;
 
     // A rectangle reaching past the destination is clipped, its mapping kept.
     Bitmap clipped(2, 2, kWhite);
     stretchDraw(clipped, {-2, -2, 2, 2}, numbered(4, 4));
-    EXPECT_EQ(clipped, [] { Bitmap b(2, 2); b.setPixel(0, 0, 2 << 12 | 2); b.setPixel(1, 0, 3 << 12 | 2); b.setPixel(0, 1, 2 << 12 | 3); b.setPixel(1, 1, 3 << 12 | 3); return b; }());
+    EXPECT_EQ(clipped, [] {
+        Bitmap b(2, 2);
+        b.setPixel(0, 0, 2 << 12 | 2);
+        b.setPixel(1, 0, 3 << 12 | 2);
+        b.setPixel(0, 1, 2 << 12 | 3);
+        b.setPixel(1, 1, 3 << 12 | 3);
+        return b;
+    }());
 }
 
 TEST(StretchDraw, AnEmptySourceOrRectangleChangesNothing)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -39,7 +40,8 @@ std::string write(const std::string& path, const Bytes& bytes)
 {
     const WriteOutcome outcome = writeFileSafely(path, bytes);
     if (outcome.done()) return "";
-    return std::string(outcome.stage == WriteOutcome::Stage::Create ? "create: " : "write: ") + std::strerror(outcome.error);
+    return std::string(outcome.stage == WriteOutcome::Stage::Create ? "create: " : "write: ") +
+           std::strerror(outcome.error);
 }
 
 std::string expectContent(const std::string& path, const std::string& content)
@@ -83,8 +85,14 @@ TEST(SafeWrite, WritesInPlaceWhenReplacingWouldCutAHardLinkOrDropAnAccessList)
     // An access list granting user 61001 read access, in the kernel's form.
     const std::string listed = dir.file("listed.Bmp");
     test::writeFile(listed, std::string("old"));
-    struct Entry { std::uint16_t tag, perm; std::uint32_t id; };
-    struct { std::uint32_t version = 2; Entry entries[5]; } acl{2, {{1, 6, ~0u}, {2, 4, 61001}, {4, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}}};
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } acl{2, {{1, 6, ~0u}, {2, 4, 61001}, {4, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}}};
     if (::setxattr(listed.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0) {
         ADD_FAILURE() << "the test directory's file system takes no access lists: " << std::strerror(errno);
         return;
@@ -110,7 +118,8 @@ TEST(SafeWrite, ANormalUserWritesHisFileWhereTheDirectoryRefusesNewFiles)
         // Longer, then shorter: both fit where the file stands.
         if (auto e = write(path, bytesOf("[Setup]\r\nKey=a much longer value than before\r\n")); !e.empty()) return e;
         if (auto e = write(path, bytesOf("[Setup]\r\nK=1\r\n")); !e.empty()) return e;
-        if (auto e = write(locked + "/new.Bmp", bytesOf("x")); e != "create: Permission denied") return "new file: " + e;
+        if (auto e = write(locked + "/new.Bmp", bytesOf("x")); e != "create: Permission denied")
+            return "new file: " + e;
         return expectContent(path, "[Setup]\r\nK=1\r\n");
     });
     EXPECT_EQ(report, "");
@@ -137,8 +146,9 @@ TEST(SafeWrite, AnotherUsersFileKeepsItsOwnerAndGroup)
     ASSERT_EQ(::chown(shared.c_str(), test::kThirdUser, test::kOtherGroup), 0);
     ::chmod(shared.c_str(), 0664);
     const ino_t inode = statOf(shared).st_ino;
-    EXPECT_EQ(test::asNormalUser(test::kOtherUser, test::kOtherGroup + 1,
-                                 [&] { return write(shared, bytesOf("by a group member")); }, test::kOtherGroup),
+    EXPECT_EQ(test::asNormalUser(
+                  test::kOtherUser, test::kOtherGroup + 1, [&] { return write(shared, bytesOf("by a group member")); },
+                  test::kOtherGroup),
               "");
     EXPECT_EQ(test::readText(shared), "by a group member");
     EXPECT_EQ(statOf(shared).st_uid, test::kThirdUser);
@@ -166,10 +176,14 @@ TEST(SafeWrite, AFullDiskLeavesEveryTileAndTheSettingsFileAsTheyWereAndNoTempora
         for (int i = 0; write(disk + "/crumb" + std::to_string(i), Bytes(1, 'c')).empty(); ++i) {}
 
         const Bytes bigger(77338, 'B');
-        struct Case { const char* what; std::string path; };
+        struct Case {
+            const char* what;
+            std::string path;
+        };
         for (const Case& c : {Case{"a new file", disk + "/new.Bmp"}, Case{"a replaced file", small},
                               Case{"a file written in place", linked}})
-            if (auto e = write(c.path, bigger); e != "write: No space left on device") return std::string(c.what) + ": " + e;
+            if (auto e = write(c.path, bigger); e != "write: No space left on device")
+                return std::string(c.what) + ": " + e;
         for (const auto& [path, content] : {std::pair{small, small2}, {same, same2}, {linked, link2}})
             if (auto e = expectContent(path, content); !e.empty()) return e;
         if (::access((disk + "/new.Bmp").c_str(), F_OK) == 0) return "new.Bmp was left";
@@ -251,7 +265,8 @@ TEST(WriteBatch, AStepPlacesWhatWasWrittenBeforeItAndTheNextGivesItAsDone)
         std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::string> seen;
         for (const auto& [key, outcome] : outcomes)
-            seen.push_back(std::to_string(key) + (outcome.done() ? "" : std::string(": ") + std::strerror(outcome.error)));
+            seen.push_back(std::to_string(key) +
+                           (outcome.done() ? "" : std::string(": ") + std::strerror(outcome.error)));
         return seen;
     };
     WriteBatch batch;

@@ -73,7 +73,8 @@ TEST_F(Browser, ShowsThePathFromTheRootThenTheSubdirectories)
     const auto path = pathFromRoot(dir.path());
     ASSERT_EQ(directories.count(), int(path.size()) + 2);
     EXPECT_EQ(directories.item(0)->text(), "/");
-    EXPECT_EQ(directories.item(int(path.size()) - 1)->text().trimmed().toStdString(), path.back().substr(path.back().rfind('/') + 1));
+    EXPECT_EQ(directories.item(int(path.size()) - 1)->text().trimmed().toStdString(),
+              path.back().substr(path.back().rfind('/') + 1));
     EXPECT_EQ(directories.item(int(path.size()))->text().trimmed(), "Another");
     EXPECT_EQ(directories.item(int(path.size()) + 1)->text().trimmed(), "sub");
     EXPECT_EQ(files.directory(), dir.path());
@@ -125,7 +126,7 @@ TEST_F(Browser, ChoosingADriveMovesItsDirectoryList)
     ASSERT_GE(root, 0);
     drive.setCurrentIndex(root);  // a programmatic change moves nothing
     EXPECT_EQ(directories.directory(), dir.path());
-    emit drive.activated(root);   // as a choice by the user does
+    emit drive.activated(root);  // as a choice by the user does
     EXPECT_EQ(directories.directory(), "/");
     EXPECT_EQ(files.directory(), "/");
 }
@@ -138,7 +139,8 @@ TEST_F(Browser, TheCurrentDirectoryStaysMarkedWhileAnotherEntryIsHighlighted)
     const QImage marked = directories.grab().toImage();
     for (int row = 0; row < directories.count(); ++row) EXPECT_EQ(bold(row), row == current) << row;
 
-    QTest::mouseClick(directories.viewport(), Qt::LeftButton, {}, directories.visualItemRect(directories.item(rowOf("sub"))).center());
+    QTest::mouseClick(directories.viewport(), Qt::LeftButton, {},
+                      directories.visualItemRect(directories.item(rowOf("sub"))).center());
     EXPECT_EQ(directories.currentRow(), rowOf("sub"));
     EXPECT_TRUE(bold(current));
     EXPECT_FALSE(bold(rowOf("sub")));
@@ -158,7 +160,7 @@ TEST_F(Browser, TheWheelOverAControlWithoutTheFocusMovesNothing)
     for (int i = 0; i < 40; ++i) ::mkdir(dir.file("d" + std::to_string(i)).c_str(), 0755);
     directories.setDirectory(dir.path());
     QCoreApplication::processEvents();  // the view lays the rows out
-    drive.setDrive(dir.path());  // two more entries, so that the wheel has somewhere to go
+    drive.setDrive(dir.path());         // two more entries, so that the wheel has somewhere to go
     drive.setDrive(dir.file("sub"));
     drive.setDrive(dir.path());
     QScrollBar* bar = directories.verticalScrollBar();

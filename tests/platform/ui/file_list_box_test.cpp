@@ -38,7 +38,8 @@ struct Listed : ::testing::Test {
     FileListBox list{&window};
     void SetUp() override
     {
-        for (const char* name : {"c.Bmp", "a.bmp", "B.BMP", "d.png", ".h.bmp", "r.bmp"}) test::writeFile(dir.file(name), std::string("x"));
+        for (const char* name : {"c.Bmp", "a.bmp", "B.BMP", "d.png", ".h.bmp", "r.bmp"})
+            test::writeFile(dir.file(name), std::string("x"));
         ::chmod(dir.file("r.bmp").c_str(), 0444);
         ::mkdir(dir.file("e.bmp").c_str(), 0755);
         window.resize(200, 300);
@@ -58,7 +59,8 @@ struct Listed : ::testing::Test {
     }
     void fill(int count)
     {
-        for (int i = 0; i < count; ++i) test::writeFile(dir.file("many" + std::to_string(100 + i) + ".bmp"), std::string("x"));
+        for (int i = 0; i < count; ++i)
+            test::writeFile(dir.file("many" + std::to_string(100 + i) + ".bmp"), std::string("x"));
         list.reread();
         QCoreApplication::processEvents();  // the view lays the rows out
     }
@@ -133,7 +135,8 @@ TEST_P(FirstKey, SelectsTheFirstFileOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FirstKey,
-                         ::testing::Values(Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp));
+                         ::testing::Values(Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown,
+                                           Qt::Key_PageUp));
 
 TEST_F(Listed, TheWheelScrollsOnlyTheListThatHasTheFocus)
 {

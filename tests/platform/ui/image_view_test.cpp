@@ -22,7 +22,8 @@ TEST(ImageView, StretchesByNearestNeighbourOverTheWholeArea)
     const QImage shown = view.shownImage();
     for (int y = 0; y < 205; y += 17)
         for (int x = 0; x < 205; x += 13)
-            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, rgb(std::uint8_t((2 * x + 1) * 100 / 410), std::uint8_t((2 * y + 1) * 50 / 410), 7))
+            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF,
+                      rgb(std::uint8_t((2 * x + 1) * 100 / 410), std::uint8_t((2 * y + 1) * 50 / 410), 7))
                 << x << ", " << y;
     EXPECT_EQ(qAlpha(shown.pixel(204, 204)), 255);
 }

@@ -1,6 +1,7 @@
 // The radio group and the button: when their click fires.
-#include "platform/ui/button.h"
 #include "platform/ui/radio_group.h"
+
+#include "platform/ui/button.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,7 +20,9 @@ TEST(RadioGroup, ClicksOncePerChangeOfTheChosenItem)
     QSignalSpy clicks(&group, &RadioGroup::clicked);
 
     // A radio button takes clicks on its indicator and caption, at its left.
-    auto clickItem = [&](int i) { QTest::mouseClick(group.item(i), Qt::LeftButton, {}, QPoint(6, group.item(i)->height() / 2)); };
+    auto clickItem = [&](int i) {
+        QTest::mouseClick(group.item(i), Qt::LeftButton, {}, QPoint(6, group.item(i)->height() / 2));
+    };
     clickItem(0);  // already chosen
     EXPECT_EQ(clicks.count(), 0);
     clickItem(2);

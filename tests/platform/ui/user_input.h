@@ -18,8 +18,8 @@ inline void turnWheel(QWidget* widget, QPoint at, int steps)
 {
     QWidget* top = widget->window();
     const QPoint inWindow = widget->mapTo(top, at);
-    QWheelEvent event(QPointF(inWindow), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(inWindow), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120 * steps),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(top->windowHandle(), &event);
 }
