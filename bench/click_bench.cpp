@@ -11,6 +11,7 @@
 //
 //   build/bench/click_bench [--sides 1000,2000] > click.json
 //   bench/plot click.json                 # docs/click_time.png, docs/click_memory.png
+#include "bench/source_clicks.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
@@ -92,27 +93,6 @@ std::string pictureOfSide(int side)
 }
 
 // The window's click on a source: the preview and one tile.
-std::size_t drawClick(const PixelSource& source)
-{
-    Bitmap preview(205, 205);
-    stretchDraw(preview, {0, 0, 205, 205}, source);
-    const Bitmap tile = ComposeTile(source, 0, Background::On);
-    return std::size_t(preview.pixel(100, 100) ^ tile.pixel(30, 30));
-}
-
-std::size_t sourceSampled(const std::string& path) { return drawClick(loadSampledPicture(path, PreviewGrids(205))); }
-std::size_t sourceFull(const std::string& path) { return drawClick(loadPicture(path)); }
-
-std::size_t sourceQt(const std::string& path)
-{
-    const QImage image(QString::fromStdString(path));
-    const QImage preview = image.scaled(205, 205, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QImage tile(139, 139, QImage::Format_RGB32);
-    tile.fill(QColor(255, 0, 255));
-    QPainter(&tile).drawImage(0, 0, image.scaled(68, 68, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    return std::size_t(preview.pixel(100, 100) ^ tile.pixel(30, 30));
-}
-
 // The window's target view: a 139 x 139 image view showing the picture at
 // its own size.
 std::size_t show(Bitmap picture)
@@ -231,9 +211,9 @@ int main(int argc, char** argv)
         const char* name;
         std::size_t (*run)(const std::string&);
     };
-    const Reader readers[] = {{"source", "sampled", sourceSampled},
-                              {"source", "full", sourceFull},
-                              {"source", "qt", sourceQt},
+    const Reader readers[] = {{"source", "sampled", bench::clickSampled},
+                              {"source", "full", bench::clickFull},
+                              {"source", "qt", bench::clickQt},
                               {"target", "corner", targetCorner},
                               {"target", "full", targetFull}};
     // Asked by the run below: one read in a fresh process, its peak growth.

@@ -6,6 +6,7 @@
 //   build/bench/preview_bench --memory     the peak memory of each, per file
 #include "bench/bench_files.h"
 #include "bench/peak_memory.h"
+#include "bench/source_clicks.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
@@ -27,34 +28,8 @@ using namespace kelmorite;
 
 const char* kFiles[] = {"rgb24_1000", "rgb24_4000", "rgb24_8000", "rle8_4000"};
 
-std::size_t click(const PixelSource& source)
-{
-    Bitmap preview(205, 205);
-    stretchDraw(preview, {0, 0, 205, 205}, source);
-    const Bitmap tile = ComposeTile(source, 0, Background::On);
-    return std::size_t(preview.pixel(100, 100) ^ tile.pixel(30, 30));
-}
-
-std::size_t sampled(const std::string& path)
-{
-    const auto grids = PreviewGrids(205);
-    return click(loadSampledPicture(path, grids));
-}
-
-std::size_t full(const std::string& path) { return click(loadPicture(path)); }
-
-std::size_t qt(const std::string& path)
-{
-    const QImage image(QString::fromStdString(path));
-    const QImage preview = image.scaled(205, 205, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QImage tile(139, 139, QImage::Format_RGB32);
-    tile.fill(QColor(255, 0, 255));
-    QPainter(&tile).drawImage(0, 0, image.scaled(68, 68, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    return std::size_t(preview.pixel(100, 100) ^ tile.pixel(30, 30));
-}
-
 const std::pair<const char*, std::function<std::size_t(const std::string&)>> kPaths[] = {
-    {"sampled", sampled}, {"full", full}, {"qt", qt}};
+    {"sampled", bench::clickSampled}, {"full", bench::clickFull}, {"qt", bench::clickQt}};
 
 }  // namespace
 
