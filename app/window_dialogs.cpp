@@ -40,7 +40,7 @@ std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* p
         parent);
 }
 
-std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* parent)
+std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent)
 {
     // A child of the window, so that desktops keep it with the window (not
     // in the task bar of its own), but centred on the screen, not the window.
@@ -65,7 +65,7 @@ std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* paren
     return box;
 }
 
-DialogButton answerOf(const QMessageBox& box, const DialogSpec& dialog)
+DialogButton answerOf(const QMessageBox& box, const DialogDescription& dialog)
 {
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr || !clicked->property(kButtonProperty).isValid()) return dialog.cancelButton;
@@ -74,7 +74,7 @@ DialogButton answerOf(const QMessageBox& box, const DialogSpec& dialog)
 
 void QtWindowDialogs::showError(const std::string& message) { makeErrorBox(message, owner_())->exec(); }
 
-DialogButton QtWindowDialogs::show(const DialogSpec& dialog)
+DialogButton QtWindowDialogs::show(const DialogDescription& dialog)
 {
     const auto box = makeDialog(dialog, owner_());
     box->exec();

@@ -22,10 +22,10 @@ std::string errorBoxText(const std::string& message);
 std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* parent = nullptr);
 // The dialog as described: title, icon, buttons with their captions, the
 // default (Enter) and the escape (Esc, close box) button.
-std::unique_ptr<QMessageBox> makeDialog(const DialogSpec& dialog, QWidget* parent = nullptr);
+std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent = nullptr);
 // The button of the dialog that a box's clicked button stands for; the
 // cancel button when none was clicked.
-DialogButton answerOf(const QMessageBox& box, const DialogSpec& dialog);
+DialogButton answerOf(const QMessageBox& box, const DialogDescription& dialog);
 
 // What the window shows: tests answer it, the program shows real boxes.
 class WindowDialogs : public Dialogs {
@@ -39,7 +39,7 @@ class QtWindowDialogs final : public WindowDialogs {
 public:
     explicit QtWindowDialogs(std::function<QWidget*()> owner = [] { return nullptr; }) : owner_(std::move(owner)) {}
     void showError(const std::string& message) override;
-    DialogButton show(const DialogSpec& dialog) override;
+    DialogButton show(const DialogDescription& dialog) override;
 
 private:
     std::function<QWidget*()> owner_;

@@ -143,22 +143,22 @@ std::vector<unsigned char> make(const PictureKind& s)
     return b;
 }
 
-std::string folder()
+}  // namespace
+
+std::string benchFolder()
 {
     const char* configured = std::getenv("KELMORITE_BENCH_DIR");
     return configured != nullptr && *configured != '\0' ? configured : "/tmp/kelmorite-bench";
 }
-
-}  // namespace
 
 std::vector<unsigned char> makeBenchBmp(const std::string& name) { return make(kindOf(name)); }
 
 BenchFile benchFile(const std::string& name)
 {
     const PictureKind& s = kindOf(name);
-    BenchFile file{s.name, folder() + "/" + s.name + ".bmp", s.side, s.side};
+    BenchFile file{s.name, benchFolder() + "/" + s.name + ".bmp", s.side, s.side};
     if (!std::filesystem::exists(file.path)) {
-        std::filesystem::create_directories(folder());
+        std::filesystem::create_directories(benchFolder());
         const auto bytes = make(s);
         const std::string temporary = file.path + ".part";
         std::ofstream(temporary, std::ios::binary)

@@ -20,6 +20,10 @@ struct BenchFile {
 std::vector<BenchFile> benchFiles();
 BenchFile benchFile(const std::string& name);
 
+// Where the benchmarks keep the files they make: $KELMORITE_BENCH_DIR, or
+// /tmp/kelmorite-bench.
+std::string benchFolder();
+
 // The bytes of one of those files, made in memory (for tests).
 std::vector<unsigned char> makeBenchBmp(const std::string& name);
 

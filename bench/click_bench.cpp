@@ -11,6 +11,7 @@
 //
 //   build/bench/click_bench [--sides 1000,2000] > click.json
 //   bench/plot click.json                 # docs/click_time.png, docs/click_memory.png
+#include "bench/bench_files.h"
 #include "bench/source_clicks.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
@@ -46,12 +47,6 @@ namespace {
 
 using namespace kelmorite;
 
-std::string benchDir()
-{
-    const char* dir = std::getenv("KELMORITE_BENCH_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp/kelmorite-bench";
-}
-
 void put32(unsigned char* at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(v >> (8 * i));
@@ -61,7 +56,7 @@ void put32(unsigned char* at, std::uint32_t v)
 // by row (a 16,000 side is 768 MB), once.
 std::string pictureOfSide(int side)
 {
-    std::string path = benchDir() + "/clicks/rgb24_" + std::to_string(side) + ".bmp";
+    std::string path = bench::benchFolder() + "/clicks/rgb24_" + std::to_string(side) + ".bmp";
     const std::uint64_t stride = (std::uint64_t(side) * 3 + 3) / 4 * 4;
     const std::uint64_t size = 54 + stride * std::uint64_t(side);
     std::error_code ignored;
@@ -120,7 +115,7 @@ struct ProcessCost {
 // in memory as the other readers do.
 void liftImageMagickLimits()
 {
-    const std::string dir = benchDir() + "/im-policy";
+    const std::string dir = bench::benchFolder() + "/im-policy";
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/policy.xml") << "<policymap>\n"
                                           "  <policy domain=\"resource\" name=\"memory\" value=\"8GiB\"/>\n"
@@ -135,7 +130,7 @@ void liftImageMagickLimits()
 
 ProcessCost imageMagick(const std::string& path)
 {
-    const std::string out = benchDir() + "/clicks/im";
+    const std::string out = bench::benchFolder() + "/clicks/im";
     std::filesystem::create_directories(out);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();

@@ -16,6 +16,7 @@
 // the disk's share of a save.
 #include "app/frm_Kelmor.h"
 #include "app/window_dialogs.h"
+#include "bench/bench_files.h"
 #include "platform/picture/bitmap.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/ui/button.h"
@@ -45,16 +46,10 @@ namespace {
 
 using namespace kelmorite;
 
-std::string benchDir()
-{
-    const char* dir = std::getenv("KELMORITE_BENCH_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp/kelmorite-bench";
-}
-
 // count empty tiles named like a session's, made once.
 std::string directoryOf(int count)
 {
-    std::string dir = benchDir() + "/lists/" + std::to_string(count);
+    std::string dir = bench::benchFolder() + "/lists/" + std::to_string(count);
     const std::string done = dir + "/.complete";
     if (std::filesystem::exists(done)) return dir;
     std::filesystem::remove_all(dir);
@@ -72,7 +67,7 @@ std::string directoryOf(int count)
 // The source pictures of a session: count small pictures, made once.
 std::string sourcesOf(int count)
 {
-    std::string dir = benchDir() + "/lists/sources-" + std::to_string(count);
+    std::string dir = bench::benchFolder() + "/lists/sources-" + std::to_string(count);
     const std::string done = dir + "/.complete";
     if (std::filesystem::exists(done)) return dir;
     std::filesystem::remove_all(dir);
@@ -124,7 +119,7 @@ void record(const char* what, int files, double ms)
 struct QuietDialogs : app::WindowDialogs {
     std::vector<std::string> errors;
     void showError(const std::string& message) override { errors.push_back(message); }
-    DialogButton show(const DialogSpec& dialog) override { return dialog.cancelButton; }
+    DialogButton show(const DialogDescription& dialog) override { return dialog.cancelButton; }
 };
 
 void writeSettings(const std::string& path, const std::string& from, const std::string& to)
@@ -138,7 +133,7 @@ void writeSettings(const std::string& path, const std::string& from, const std::
 std::vector<double> saveSession(const std::string& target, int saves)
 {
     const std::string sources = sourcesOf(saves);
-    const std::string settings = benchDir() + "/lists/Kelmor-saves.ini";
+    const std::string settings = bench::benchFolder() + "/lists/Kelmor-saves.ini";
     writeSettings(settings, sources, target);
     QuietDialogs dialogs;
     std::vector<double> times;
@@ -242,7 +237,7 @@ int main(int argc, char** argv)
 
         // Start-up: the window with both lists in the directory, until its
         // first paint has been done.
-        const std::string settings = benchDir() + "/lists/Kelmor.ini";
+        const std::string settings = bench::benchFolder() + "/lists/Kelmor.ini";
         writeSettings(settings, dir, dir);
         QuietDialogs dialogs;
         record("startup", count,

@@ -18,13 +18,13 @@ std::string buttonCaption(DialogButton button)
     return "";
 }
 
-DialogSpec confirmationDialog(const std::string& path)
+DialogDescription confirmationDialog(const std::string& path)
 {
     return {"Confirm",         DialogIcon::Question, {DialogButton::Yes, DialogButton::No},
             DialogButton::Yes, DialogButton::No,     std::string(SAreYouSureToDelete) + "\r\n" + path};
 }
 
-DialogSpec deleteDeniedDialog(const std::string& path)
+DialogDescription deleteDeniedDialog(const std::string& path)
 {
     return {"Error",          DialogIcon::Error, {DialogButton::Ok},
             DialogButton::Ok, DialogButton::Ok,  std::string(SFileDeleteDenied) + "\r\n" + path};

@@ -17,7 +17,7 @@ enum class DialogIcon { Question, Error };
 enum class DialogButton { Yes, No, Ok };
 
 // A standard modal message dialog, described as data.
-struct DialogSpec {
+struct DialogDescription {
     std::string title;
     DialogIcon icon = DialogIcon::Error;
     std::vector<DialogButton> buttons;              // left to right
@@ -25,7 +25,7 @@ struct DialogSpec {
     DialogButton cancelButton = DialogButton::Ok;   // Esc and the close box
     std::string text;
 
-    friend bool operator==(const DialogSpec&, const DialogSpec&) = default;
+    friend bool operator==(const DialogDescription&, const DialogDescription&) = default;
 };
 
 // "&Yes", "&No", "OK".
@@ -36,14 +36,14 @@ std::string buttonCaption(DialogButton button);
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual DialogButton show(const DialogSpec& dialog) = 0;
+    virtual DialogButton show(const DialogDescription& dialog) = 0;
 };
 
 // "Confirm", the question icon, "&Yes" (default) and "&No" (cancel), the
 // question, CR LF and the path.
-DialogSpec confirmationDialog(const std::string& path);
+DialogDescription confirmationDialog(const std::string& path);
 // "Error", the stop icon, "OK", "File Delete Denied.", CR LF and the path.
-DialogSpec deleteDeniedDialog(const std::string& path);
+DialogDescription deleteDeniedDialog(const std::string& path);
 
 // Asks; only "&Yes" is consent.
 bool confirmDeletion(Dialogs& dialogs, const std::string& path);

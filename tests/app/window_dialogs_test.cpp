@@ -39,7 +39,7 @@ TEST(WindowDialogs, TheErrorBoxAddsAFullStopAfterALetterDigitOrBackslash)
 
 TEST(WindowDialogs, TheConfirmationIsBuiltAsDescribedAndAnsweredByKeys)
 {
-    const DialogSpec described = confirmationDialog("/p/a.bmp");
+    const DialogDescription described = confirmationDialog("/p/a.bmp");
     const auto box = makeDialog(described);
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_EQ(box->icon(), QMessageBox::Question);
@@ -78,9 +78,9 @@ TEST(WindowDialogs, ABoxBelongsToTheWindowIsCentredOnTheScreenAndCentresItsButto
     window.setGeometry(0, 0, 300, 200);  // off the screen's centre
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (const DialogSpec& spec : {confirmationDialog("/p/a.bmp"), deleteDeniedDialog("/p/a.bmp")}) {
-        const auto box = makeDialog(spec, &window);
-        EXPECT_EQ(box->parentWidget(), &window) << spec.title;
+    for (const DialogDescription& dialog : {confirmationDialog("/p/a.bmp"), deleteDeniedDialog("/p/a.bmp")}) {
+        const auto box = makeDialog(dialog, &window);
+        EXPECT_EQ(box->parentWidget(), &window) << dialog.title;
         EXPECT_TRUE(box->isWindow());
         const auto* row = box->findChild<QDialogButtonBox*>();
         ASSERT_NE(row, nullptr);
@@ -90,11 +90,11 @@ TEST(WindowDialogs, ABoxBelongsToTheWindowIsCentredOnTheScreenAndCentresItsButto
         // Centred before it shows; the box settles its size by a few pixels
         // when shown, while the window's centre is hundreds of pixels away.
         const QPoint offCentre = box->frameGeometry().center() - window.screen()->availableGeometry().center();
-        EXPECT_LE(offCentre.manhattanLength(), 10) << spec.title << " is not centred on the screen";
+        EXPECT_LE(offCentre.manhattanLength(), 10) << dialog.title << " is not centred on the screen";
         // The buttons' row is centred below the text.
         const QRect buttons = box->buttons().front()->geometry().united(box->buttons().back()->geometry());
         const QPoint rowCentre = row->mapTo(box.get(), buttons.center());
-        EXPECT_LE(std::abs(rowCentre.x() - box->width() / 2), 2) << spec.title;
+        EXPECT_LE(std::abs(rowCentre.x() - box->width() / 2), 2) << dialog.title;
         box->hide();
     }
     const auto error = makeErrorBox("Stream read error", &window);

@@ -17,10 +17,10 @@ namespace kelmorite::app {
 
 struct AnsweringDialogs : WindowDialogs {
     std::vector<std::string> errors;
-    std::vector<DialogSpec> dialogs;
+    std::vector<DialogDescription> dialogs;
     std::deque<DialogButton> answers;  // then the cancel button
     void showError(const std::string& message) override { errors.push_back(message); }
-    DialogButton show(const DialogSpec& dialog) override
+    DialogButton show(const DialogDescription& dialog) override
     {
         dialogs.push_back(dialog);
         if (answers.empty()) return dialog.cancelButton;

@@ -14,8 +14,8 @@ namespace {
 
 struct RecordingDialogs : Dialogs {
     DialogButton answer = DialogButton::Yes;
-    std::vector<DialogSpec> shown;
-    DialogButton show(const DialogSpec& dialog) override
+    std::vector<DialogDescription> shown;
+    DialogButton show(const DialogDescription& dialog) override
     {
         shown.push_back(dialog);
         return answer;
@@ -50,18 +50,18 @@ using Calls = std::vector<std::string>;
 
 TEST(UniMessage, TheDialogsAreBuiltAsDescribed)
 {
-    EXPECT_EQ(confirmationDialog("/p/a.bmp"), (DialogSpec{"Confirm",
-                                                          DialogIcon::Question,
-                                                          {DialogButton::Yes, DialogButton::No},
-                                                          DialogButton::Yes,
-                                                          DialogButton::No,
-                                                          "Are You Sure To Delete ?\r\n/p/a.bmp"}));
-    EXPECT_EQ(deleteDeniedDialog("/p/a.bmp"), (DialogSpec{"Error",
-                                                          DialogIcon::Error,
-                                                          {DialogButton::Ok},
-                                                          DialogButton::Ok,
-                                                          DialogButton::Ok,
-                                                          "File Delete Denied.\r\n/p/a.bmp"}));
+    EXPECT_EQ(confirmationDialog("/p/a.bmp"), (DialogDescription{"Confirm",
+                                                                 DialogIcon::Question,
+                                                                 {DialogButton::Yes, DialogButton::No},
+                                                                 DialogButton::Yes,
+                                                                 DialogButton::No,
+                                                                 "Are You Sure To Delete ?\r\n/p/a.bmp"}));
+    EXPECT_EQ(deleteDeniedDialog("/p/a.bmp"), (DialogDescription{"Error",
+                                                                 DialogIcon::Error,
+                                                                 {DialogButton::Ok},
+                                                                 DialogButton::Ok,
+                                                                 DialogButton::Ok,
+                                                                 "File Delete Denied.\r\n/p/a.bmp"}));
     EXPECT_EQ(buttonCaption(DialogButton::Yes), "&Yes");
     EXPECT_EQ(buttonCaption(DialogButton::No), "&No");
     EXPECT_EQ(buttonCaption(DialogButton::Ok), "OK");
