@@ -33,6 +33,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdio>
 
 TfrmKelmor* frmKelmor = nullptr;
 
@@ -179,7 +180,7 @@ void TfrmKelmor::buildControls()
     ImageBG->setPicture(backgroundPicture());
     ImageBG->hide();
     // The browsers' own moves show their errors as the handlers' do.
-    const ui::ActionGuard guard = [this](const std::function<void()>& action) { runGuarded(action); };
+    const ui::ActionGuard guard = [this](ui::ActionRef action) { runGuarded(action); };
     TeDriveComboBoxFrom = place(new ui::DriveComboBox(guard, page), 16, 24, 185, 19);
     TeDriveComboBoxTo = place(new ui::DriveComboBox(guard, page), 440, 24, 185, 19);
     TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(guard, page), 16, 48, 185, 209);
@@ -263,15 +264,27 @@ bool TfrmKelmor::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmKelmor::runGuarded(const std::function<void()>& handler)
+void TfrmKelmor::runGuarded(ui::ActionRef handler) noexcept
 {
     try {
         handler();
     } catch (const SilentAbort&) {
     } catch (const std::exception& e) {
-        setup_.dialogs->showError(userMessage(e));
+        showError(&e);
     } catch (...) {
-        setup_.dialogs->showError(kUnknownErrorText);
+        showError(nullptr);
+    }
+}
+
+void TfrmKelmor::showError(const std::exception* error) noexcept
+{
+    try {
+        setup_.dialogs->showError(error != nullptr ? userMessage(*error) : kUnknownErrorText);
+    } catch (...) {
+        // No memory left even for the error box: the message is not lost.
+        std::fputs("kelmorite: ", stderr);
+        std::fputs(error != nullptr ? error->what() : kUnknownErrorText, stderr);
+        std::fputc('\n', stderr);
     }
 }
 

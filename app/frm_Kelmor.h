@@ -2,10 +2,12 @@
 #pragma once
 
 #include "files/Uni_Message.h"
+#include "platform/ui/action_guard.h"
 #include "tile/tile.h"
 
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -98,8 +100,12 @@ private:
     void buildControls();
     void connectHandlers();
     // Runs one handler: the silent abort ends it quietly, any other error
-    // shows in the error box. Nothing escapes into Qt's event loop.
-    void runGuarded(const std::function<void()>& handler);
+    // shows in the error box. Nothing escapes into Qt's event loop, not even
+    // a failed allocation while the error is shown.
+    void runGuarded(kelmorite::ui::ActionRef handler) noexcept;
+    // Shows the error (nothing: one that is not a std::exception); when even
+    // that fails, the text goes to the standard error output.
+    void showError(const std::exception* error) noexcept;
     void PreviewResizedBitmap();
     void PreviewTargetBitmap();
     class SettingsControls;

@@ -167,6 +167,23 @@ TEST_F(Session, LoadErrorsShowAndKeepThePreviews)
     EXPECT_TRUE(w.ImageView->empty());
 }
 
+// With no memory left even for the error box, the error still reaches the
+// user (on the standard error output) and the window lives on.
+TEST_F(Session, AnErrorThatCannotBeShownIsWrittenOutAndTheWindowLivesOn)
+{
+    TfrmKelmor& w = *window;
+    test::writeFile(source + "/Bad.bmp", std::string("a text file that only looks like a bitmap"));
+    w.TeFileListBoxFrom->reread();
+    dialogs.outOfMemory = true;
+    ::testing::internal::CaptureStderr();
+    clickItem(w.TeFileListBoxFrom, "Bad.bmp");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "kelmorite: Bitmap image is not valid\n");
+    dialogs.outOfMemory = false;
+    clickItem(w.TeFileListBoxFrom, "Photo.bmp");
+    EXPECT_FALSE(w.ImageTo->empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(Session, TheSaveIsNamedAfterTheTileAndRefusesToLoseFiles)
 {
     TfrmKelmor& w = *window;

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <new>
 
 namespace kelmorite::app {
 
@@ -19,7 +20,12 @@ struct AnsweringDialogs : WindowDialogs {
     std::vector<std::string> errors;
     std::vector<DialogDescription> dialogs;
     std::deque<DialogButton> answers;  // then the cancel button
-    void showError(const std::string& message) override { errors.push_back(message); }
+    bool outOfMemory = false;          // showing an error fails as with no memory left
+    void showError(const std::string& message) override
+    {
+        if (outOfMemory) throw std::bad_alloc();
+        errors.push_back(message);
+    }
     DialogButton show(const DialogDescription& dialog) override
     {
         dialogs.push_back(dialog);
