@@ -9,7 +9,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
-#include "platform/system/safe_write.h"
+#include "platform/system/write_batch.h"
 #include "tile/tile_errors.h"
 #include "tile/tile_save.h"
 #include "tile/tile_size.h"

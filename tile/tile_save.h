@@ -1,7 +1,7 @@
 // Saving a tile to its file.
 #pragma once
 
-#include "platform/system/safe_write.h"
+#include "platform/system/write_batch.h"
 #include "tile/tile.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_errors.h"
+#include "platform/system/safe_write.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +35,12 @@ Bitmap loadPicture(const std::string& path)
 
 void raiseWriteOutcome(const WriteOutcome& outcome, const std::string& path)
 {
+    if (outcome.done()) return;
     switch (outcome.stage) {
-    case WriteOutcome::Stage::Done: return;
-    case WriteOutcome::Stage::Create: throw cannotCreateFile(path, outcome.error);
-    case WriteOutcome::Stage::Write: throw streamWriteError();
+    case WriteOutcome::Stage::Done: throw writeFailure("", outcome, path);
+    case WriteOutcome::Stage::Create: throw writeFailure(cannotCreateFile(path, outcome.error).what(), outcome, path);
+    case WriteOutcome::Stage::Write:
+    case WriteOutcome::Stage::Damaged: throw writeFailure(streamWriteError().what(), outcome, path);
     }
 }
 

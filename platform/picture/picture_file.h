@@ -2,7 +2,8 @@
 #pragma once
 
 #include "platform/picture/bitmap.h"
-#include "platform/system/safe_write.h"
+#include "platform/system/write_batch.h"
+#include "platform/system/write_outcome.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ Bitmap loadPicture(const std::string& path);
 // and creates nothing. Raises "Cannot create file "%s". %s" when the file
 // cannot be created or written (a missing directory, a directory of that
 // name, a read-only file, no permission), and "Stream write error" when
-// writing fails (a full disk).
+// writing fails (a full disk); see raiseWriteOutcome.
 void savePicture(const Bitmap& bitmap, const std::string& path);
 
 // savePicture for many files made durable together: adds the bitmap's file
@@ -36,7 +37,9 @@ void savePicture(const Bitmap& bitmap, const std::string& path);
 // outcomes raiseWriteOutcome turns into the same texts.
 void addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path);
 
-// Nothing for a done write; otherwise raises what savePicture raises.
+// Nothing for a done write; otherwise raises what savePicture raises, with
+// what the user must also hear of (a file that may be damaged, a temporary
+// file left behind; see writeFailure).
 void raiseWriteOutcome(const WriteOutcome& outcome, const std::string& path);
 
 }  // namespace kelmorite

@@ -12,6 +12,16 @@ Error fileAccessDenied() { return Error("File access denied"); }
 
 Error unableToWriteTo(const std::string& path) { return Error("Unable to write to " + path); }
 
+Error writeFailure(const std::string& text, const WriteOutcome& outcome, const std::string& path)
+{
+    std::string lines = text;
+    auto line = [&](const std::string& more) { lines += (lines.empty() ? "" : "\n") + more; };
+    if (outcome.stage == WriteOutcome::Stage::Damaged)
+        line("The file \"" + path + "\" may be damaged. " + systemReason(outcome.error));
+    if (!outcome.stray.empty()) line("The temporary file \"" + outcome.stray + "\" could not be removed");
+    return Error(lines);
+}
+
 std::string systemReason(int errorNumber)
 {
     // strerror_r in its GNU form returns the text, which may not be the buffer.

@@ -1,6 +1,8 @@
 // The program's errors: exceptions whose text is exactly what the user reads.
 #pragma once
 
+#include "platform/system/write_outcome.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +27,13 @@ Error fileAccessDenied();
 
 // A settings file that could not be written (it is left as it was).
 Error unableToWriteTo(const std::string& path);
+
+// A write that did not end done, as the user reads it: the text of its kind
+// (given; empty for a write that is done but left a temporary file), then, each
+// on a line of its own, "The file "%s" may be damaged. %s" for a write in
+// place whose old bytes could not be put back, and "The temporary file "%s"
+// could not be removed" for a stray temporary file.
+Error writeFailure(const std::string& text, const WriteOutcome& outcome, const std::string& path);
 
 // What shows for an error that carries no text of its own.
 inline constexpr const char* kUnknownErrorText = "Unknown error";

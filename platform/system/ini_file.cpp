@@ -91,7 +91,8 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     const std::string updated = withIniValue(text.value_or(""), section, key, value);
     const auto outcome =
         writeFileSafely(path_, {reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()});
-    if (!outcome.done()) throw unableToWriteTo(path_);
+    if (!outcome.done())
+        throw writeFailure(outcome.stage == WriteOutcome::Stage::Done ? "" : unableToWriteTo(path_).what(), outcome, path_);
 }
 
 void IniFile::writeBool(const std::string& section, const std::string& key, bool value)

@@ -14,6 +14,8 @@ namespace kelmorite {
 namespace {
 
 constexpr int kNameAttempts = 100;
+// Removing a hidden name is tried this often before it counts as left behind.
+constexpr int kRemoveAttempts = 3;
 
 // ".kelmorite-" and 8 random letters or digits: 19 bytes, whatever the
 // final name is, so that every name the file system allows can be written.
@@ -32,25 +34,30 @@ bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR |
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(int directoryFd, int fd, std::string name)
-    : directoryFd_(directoryFd), fd_(fd), name_(std::move(name))
+TemporaryFile::TemporaryFile(std::string directory, int directoryFd, int fd, std::string name)
+    : directory_(std::move(directory)), directoryFd_(directoryFd), fd_(fd), name_(std::move(name))
 {
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : directoryFd_(std::exchange(other.directoryFd_, -1)),
+    : directory_(std::move(other.directory_)),
+      directoryFd_(std::exchange(other.directoryFd_, -1)),
       fd_(std::exchange(other.fd_, -1)),
       name_(std::move(other.name_)),
+      stray_(std::move(other.stray_)),
       registration_(std::move(other.registration_))
 {
     other.name_.clear();
 }
 
-TemporaryFile::~TemporaryFile()
+TemporaryFile::~TemporaryFile() { finish(); }
+
+std::string TemporaryFile::finish()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     dropName();
-    if (directoryFd_ >= 0) ::close(directoryFd_);
+    if (directoryFd_ >= 0) ::close(std::exchange(directoryFd_, -1));
+    return stray_.empty() ? "" : (directory_ == "/" ? "" : directory_) + "/" + stray_;
 }
 
 std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory, int& error, TemporaryNaming naming)
@@ -63,8 +70,8 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory,
         return std::nullopt;
     }
     if (naming == TemporaryNaming::UnnamedWherePossible) {
-        const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) return TemporaryFile(directoryFd, fd, "");
+        const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) return TemporaryFile(directory, directoryFd, fd, "");
         if (!noUnnamedFiles(errno)) {
             error = errno;
             ::close(directoryFd);
@@ -74,9 +81,9 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory,
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = hiddenName();
         TemporaryName registration(directoryFd, name.c_str());  // before the name exists
-        const int fd = ::openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            TemporaryFile file(directoryFd, fd, std::move(name));
+            TemporaryFile file(directory, directoryFd, fd, std::move(name));
             file.registration_ = std::move(registration);
             return file;
         }
@@ -111,7 +118,11 @@ int TemporaryFile::giveHiddenName()
 
 void TemporaryFile::dropName()
 {
-    if (!name_.empty()) ::unlinkat(directoryFd_, name_.c_str(), 0);
+    if (name_.empty()) return;
+    bool removed = false;
+    for (int attempt = 0; attempt < kRemoveAttempts && !removed; ++attempt)
+        removed = ::unlinkat(directoryFd_, name_.c_str(), 0) == 0 || errno == ENOENT;
+    if (!removed) stray_ = name_;
     name_.clear();
     registration_.release();
 }

@@ -15,8 +15,8 @@ enum class TemporaryNaming {
 
 class TemporaryFile {
 public:
-    // Opens a new file in the directory for writing, mode 0666 less the
-    // umask: an unnamed one where the file system offers it, so that nothing
+    // Opens a new file in the directory for reading and writing, mode 0666
+    // less the umask: an unnamed one where the file system offers it, so that nothing
     // is left if the program ends before it is placed; otherwise one with a
     // short hidden name (".kelmorite-" and 8 characters, whatever the final
     // name), which a termination signal removes. Nothing and error set when
@@ -39,15 +39,23 @@ public:
     // is there. 0 or the error number.
     int replace(const std::string& path);
 
+    // Closes the file and removes its hidden name, if it still has one (the
+    // file was not placed). Gives the path of a name that could not be
+    // removed, "" when none is left: the user must hear of a stray file.
+    std::string finish();
+
 private:
-    TemporaryFile(int directoryFd, int fd, std::string name);
+    TemporaryFile(std::string directory, int directoryFd, int fd, std::string name);
     // Gives the unnamed file a fresh hidden name in its directory.
     int giveHiddenName();
+    // Removes the hidden name; on failure keeps it as stray_.
     void dropName();
 
+    std::string directory_;
     int directoryFd_ = -1;
     int fd_ = -1;
-    std::string name_;  // the hidden name in the directory, "" while unnamed
+    std::string name_;   // the hidden name in the directory, "" while unnamed
+    std::string stray_;  // a hidden name that could not be removed
     TemporaryName registration_;
 };
 

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -188,18 +189,14 @@ TEST(SafeWrite, AFullDiskLeavesEveryTileAndTheSettingsFileAsTheyWereAndNoTempora
             if (auto e = expectContent(path, content); !e.empty()) return e;
         if (::access((disk + "/new.Bmp").c_str(), F_OK) == 0) return "new.Bmp was left";
 
-        // The same size again needs no room: written where it stands.
-        if (auto e = write(same, Bytes(18550, 'M')); !e.empty()) return "same size: " + e;
-        if (auto e = expectContent(same, std::string(18550, 'M')); !e.empty()) return e;
-
-        // The settings file: a key that still fits its block is written, one
-        // that does not is refused with the file as it was.
-        IniFile ini(settings);
-        ini.writeString("Setup", "Directory_From", "/home/u/Pictures");
+        // A full disk is that write's failure, also for a file of the same
+        // size and for the settings file: nothing is written in place for it.
+        if (auto e = write(same, Bytes(18550, 'M')); e != "write: No space left on device") return "same size: " + e;
+        if (auto e = expectContent(same, same2); !e.empty()) return e;
         const std::string kept = test::readText(settings);
         try {
-            ini.writeString("Setup", "Directory_To", std::string(5000, 'd'));
-            return "a settings write past the disk's end succeeded";
+            IniFile(settings).writeString("Setup", "Directory_To", "/home/u/Tiles");
+            return "a settings write on a full disk succeeded";
         } catch (const std::exception& e) {
             if (e.what() != "Unable to write to " + settings) return e.what();
         }
@@ -211,139 +208,93 @@ TEST(SafeWrite, AFullDiskLeavesEveryTileAndTheSettingsFileAsTheyWereAndNoTempora
     EXPECT_EQ(report, "");
 }
 
-TEST(WriteBatch, FilesTakeTheirPlaceOnlyWhenTheBatchCommits)
+// A file written in place whose write fails once its old bytes may have
+// changed (here: a file size limit cuts the write short) gets its old bytes
+// back, under every name; so does a settings file.
+TEST(SafeWrite, AWriteInPlaceThatFailsHalfwayPutsTheOldBytesBack)
 {
     TempDir dir;
-    const std::string fresh = dir.file("new.Bmp"), old = dir.file("old.Bmp"), linked = dir.file("linked.Bmp");
-    test::writeFile(old, std::string("old content"));
-    test::writeFile(linked, std::string("linked content"));
-    ASSERT_EQ(::link(linked.c_str(), dir.file("second name").c_str()), 0);
-    ::chmod(dir.file("second name").c_str(), 0644);
-    test::writeFile(dir.file("read-only.Bmp"), std::string("kept"));
-    ::chmod(dir.file("read-only.Bmp").c_str(), 0444);
-    {
-        WriteBatch batch;
-        EXPECT_TRUE(batch.add(7, fresh, bytesOf("new")).done());
-        EXPECT_TRUE(batch.add(8, old, bytesOf("replaced")).done());
-        EXPECT_TRUE(batch.add(9, linked, bytesOf("in place")).done());  // written where it stands, at once
-        const WriteOutcome refused = batch.add(10, dir.file("read-only.Bmp"), bytesOf("x"));
-        EXPECT_EQ(refused.stage, WriteOutcome::Stage::Create);
-        EXPECT_EQ(batch.pending(), 3u);
-        // Until the commit, the old files are whole and the new one absent.
-        EXPECT_EQ(test::readText(old), "old content");
-        EXPECT_FALSE(fileExists(fresh));
-        EXPECT_EQ(test::readText(linked), "in place");
-
-        auto outcomes = batch.commit();
-        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        ASSERT_EQ(outcomes.size(), 3u);
-        for (const auto& [key, outcome] : outcomes) EXPECT_TRUE(outcome.done()) << key;
-        EXPECT_EQ((std::vector<std::size_t>{outcomes[0].first, outcomes[1].first, outcomes[2].first}),
-                  (std::vector<std::size_t>{7, 8, 9}));
-        EXPECT_EQ(test::readText(fresh), "new");
-        EXPECT_EQ(test::readText(old), "replaced");
-        EXPECT_EQ(batch.pending(), 0u);
-
-        // Dropped without a commit: nothing changes, nothing is left.
-        EXPECT_TRUE(batch.add(11, old, bytesOf("never")).done());
-        EXPECT_TRUE(batch.add(12, dir.file("never.Bmp"), bytesOf("never")).done());
-    }
-    EXPECT_EQ(test::readText(old), "replaced");
-    EXPECT_EQ(test::listNames(dir.path()),
-              (std::vector<std::string>{"linked.Bmp", "new.Bmp", "old.Bmp", "read-only.Bmp", "second name"}));
+    const std::string tile = dir.file("photo_1x1.Bmp"), settings = dir.file("Kelmor.ini");
+    const std::string oldTile(18550, 'o');
+    const std::string oldSettings = "[Other]\r\nKeep=this\r\n[Setup]\r\nDirectory_To=/old\r\n";
+    test::writeFile(tile, oldTile);
+    test::writeFile(settings, oldSettings);
+    ASSERT_EQ(::link(tile.c_str(), dir.file("second name").c_str()), 0);
+    ASSERT_EQ(::link(settings.c_str(), dir.file("Kelmor.ini.shared").c_str()), 0);
+    const std::string report = test::inChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{40960, 40960};  // ulimit -f 40
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no size limit";
+        if (auto e = write(tile, Bytes(77338, 'n')); e != "write: File too large") return "tile: " + e;
+        try {
+            IniFile(settings).writeString("Setup", "Directory_To", std::string(2047, 'd') + std::string(39000, ' '));
+            return "a settings write past the size limit succeeded";
+        } catch (const std::exception& e) {
+            if (e.what() != "Unable to write to " + settings) return e.what();
+        }
+        return "";
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(test::readText(tile) == oldTile) << "the tile holds " << test::readText(tile).size() << " bytes";
+    EXPECT_TRUE(test::readText(dir.file("second name")) == oldTile);
+    EXPECT_EQ(statOf(tile).st_ino, statOf(dir.file("second name")).st_ino);
+    EXPECT_EQ(test::readText(settings), oldSettings);
+    EXPECT_EQ(test::readText(dir.file("Kelmor.ini.shared")), oldSettings);
 }
 
-// The steps of a long batch: a file written before a step is put in place by
-// it and given as done by the next, when its name is durable too; a file that
-// cannot be put in place fails at the step that tries.
-TEST(WriteBatch, AStepPlacesWhatWasWrittenBeforeItAndTheNextGivesItAsDone)
+// A link is written through only where the kernel's protected_symlinks rule
+// would follow it: in a sticky directory everyone may write (such as /tmp),
+// a link planted by another user must not point our write at a file of ours.
+TEST(SafeWrite, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
 {
-    TempDir dir;
-    ASSERT_EQ(::mkdir(dir.file("gone").c_str(), 0755), 0);
-    const std::string first = dir.file("first.Bmp"), second = dir.file("second.Bmp"), third = dir.file("third.Bmp");
-    auto keys = [](WriteBatch::Outcomes outcomes) {
-        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::string> seen;
-        for (const auto& [key, outcome] : outcomes)
-            seen.push_back(std::to_string(key) +
-                           (outcome.done() ? "" : std::string(": ") + std::strerror(outcome.error)));
-        return seen;
+    if (!test::runningAsRoot()) GTEST_SKIP() << "needs root to give links to other users (CI runs as root)";
+    struct Case {
+        const char* what;
+        mode_t directoryMode;
+        uid_t directoryOwner, linkOwner;
+        bool followed;
     };
-    WriteBatch batch;
-    ASSERT_TRUE(batch.add(1, first, bytesOf("one")).done());
-    ASSERT_TRUE(batch.add(2, dir.file("gone/lost.Bmp"), bytesOf("lost")).done());
-    ASSERT_EQ(::rmdir(dir.file("gone").c_str()), 0);  // its directory goes before the file is placed
+    const uid_t other = test::kOtherUser, root = 0;
+    const Case cases[] = {
+        {"another user's link in a sticky shared directory", 01777, root, other, false},
+        {"our own link in a sticky shared directory", 01777, root, root, true},
+        {"the directory owner's link in a sticky shared directory", 01777, other, other, true},
+        {"another user's link in a shared directory without the sticky bit", 0777, root, other, true},
+        {"another user's link in a sticky directory only its owner writes", 01755, root, other, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir, mine;
+        const std::string shared = dir.file("shared"), victim = mine.file("my file");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.directoryOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.directoryMode), 0);
+        test::writeFile(victim, std::string("mine"));
+        const std::string link = shared + "/photo_1x1.Bmp";
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
 
-    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"2: No such file or directory"}));
-    EXPECT_EQ(test::readText(first), "one");  // in place, not yet given
-    EXPECT_EQ(batch.pending(), 1u);
-
-    ASSERT_TRUE(batch.add(3, second, bytesOf("two")).done());
-    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(test::readText(second), "two");
-    ASSERT_TRUE(batch.add(4, third, bytesOf("three")).done());
-    EXPECT_FALSE(fileExists(third));
-    EXPECT_EQ(batch.pending(), 2u);
-
-    EXPECT_EQ(keys(batch.commit()), (std::vector<std::string>{"3", "4"}));
-    EXPECT_EQ(test::readText(third), "three");
-    EXPECT_EQ(batch.pending(), 0u);
-    EXPECT_TRUE(batch.step().empty());
-    EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"first.Bmp", "second.Bmp", "third.Bmp"}));
+        EXPECT_EQ(write(link, bytesOf("tile")), c.followed ? "" : "create: Permission denied") << c.what;
+        EXPECT_EQ(test::readText(victim), c.followed ? "tile" : "mine") << c.what;
+        struct stat info {};
+        EXPECT_EQ(::lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.what << ": the link stays a link";
+        EXPECT_EQ(test::listNames(shared), std::vector<std::string>{"photo_1x1.Bmp"}) << c.what;
+    }
 }
 
-// The hidden-name fallback, for file systems without unnamed files.
-TEST(TemporaryFile, AHiddenNameIsShortAndGoesWithTheFileOrItsPlacing)
+// A link whose file is gone is not written through: that would create a file
+// wherever the link points.
+TEST(SafeWrite, ALinkWhoseFileIsGoneIsRefused)
 {
     TempDir dir;
-    int error = 0;
-    {
-        auto file = TemporaryFile::create(dir.path(), error, TemporaryNaming::Hidden);
-        ASSERT_TRUE(file) << std::strerror(error);
-        const auto names = test::listNames(dir.path());
-        ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(names[0].rfind(".kelmorite-", 0), 0u);
-        EXPECT_EQ(names[0].size(), 19u);
-    }
-    EXPECT_TRUE(test::listNames(dir.path()).empty()) << "dropped unplaced";
-
-    for (const auto naming : {TemporaryNaming::Hidden, TemporaryNaming::UnnamedWherePossible}) {
-        auto first = TemporaryFile::create(dir.path(), error, naming);
-        ASSERT_TRUE(first);
-        ASSERT_EQ(::write(first->fd(), "one", 3), 3);
-        EXPECT_EQ(first->linkAs(dir.file("placed")), 0);
-        auto second = TemporaryFile::create(dir.path(), error, naming);
-        ASSERT_TRUE(second);
-        EXPECT_EQ(second->linkAs(dir.file("placed")), EEXIST);
-        ASSERT_EQ(::write(second->fd(), "two", 3), 3);
-        EXPECT_EQ(second->replace(dir.file("placed")), 0);
-        first.reset();
-        second.reset();
-        EXPECT_EQ(test::readText(dir.file("placed")), "two");
-        EXPECT_EQ(test::listNames(dir.path()), std::vector<std::string>{"placed"});
-        ::unlink(dir.file("placed").c_str());
-    }
-}
-
-TEST(Interruption, ASignalRemovesHiddenNamesAndWaitsForAWriteInPlace)
-{
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-        TempDir dir;
-        const std::string report = test::inChild([&]() -> std::string {
-            installInterruptionCleanup();
-            int error = 0;
-            auto file = TemporaryFile::create(dir.path(), error, TemporaryNaming::Hidden);
-            if (!file) return "no temporary file";
-            {
-                const CriticalWrite critical;
-                ::raise(signal);  // deferred until the write is whole
-                test::writeFile(dir.file("finished"), std::string("whole"));
-            }
-            return "lived on after the signal";
-        });
-        EXPECT_EQ(report, "[child ended by signal " + std::to_string(signal) + "]");
-        EXPECT_EQ(test::listNames(dir.path()), std::vector<std::string>{"finished"}) << signal;
-    }
+    const std::string link = dir.file("photo_1x1.Bmp");
+    ASSERT_EQ(::symlink(dir.file("gone/elsewhere.Bmp").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink("photo_1x1.Bmp", dir.file("chain.Bmp").c_str()), 0);
+    EXPECT_EQ(write(link, bytesOf("tile")), "create: File exists");
+    EXPECT_EQ(write(dir.file("chain.Bmp"), bytesOf("tile")), "create: File exists");
+    ASSERT_EQ(::symlink("loop.Bmp", dir.file("loop.Bmp").c_str()), 0);
+    EXPECT_EQ(write(dir.file("loop.Bmp"), bytesOf("tile")), "create: Too many levels of symbolic links");
+    EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"chain.Bmp", "loop.Bmp", "photo_1x1.Bmp"}));
 }
 
 }  // namespace

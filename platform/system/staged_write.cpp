@@ -1,0 +1,146 @@
+// Staging a file's bytes beside it and putting them in place.
+#include "platform/system/staged_write.h"
+
+#include "platform/system/in_place_write.h"
+
+#include <cerrno>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelmorite {
+namespace {
+
+using Stage = WriteOutcome::Stage;
+using Way = WriteTarget::Way;
+
+// 0 or the error; a short write is continued, one that writes nothing is EIO.
+int writeAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        written += std::size_t(n);
+    }
+    return 0;
+}
+
+// The whole content of the file; 0 or the error.
+int readBack(int fd, std::vector<std::uint8_t>& bytes)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    if (std::uint64_t(info.st_size) > kMostInPlaceBytes) return EFBIG;
+    try {
+        bytes.resize(std::size_t(info.st_size));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += std::size_t(n);
+    }
+    return 0;
+}
+
+bool sameAttributes(const struct stat& a, const struct stat& b)
+{
+    return a.st_uid == b.st_uid && a.st_gid == b.st_gid && (a.st_mode & 07777) == (b.st_mode & 07777);
+}
+
+}  // namespace
+
+StagedWrite::StagedWrite(WriteTarget target, TemporaryFile temporary, dev_t device)
+    : target_(std::move(target)), temporary_(std::move(temporary)), device_(device)
+{
+}
+
+WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::uint8_t> bytes,
+                                std::optional<StagedWrite>& staged)
+{
+    staged.reset();
+    WriteTarget target;
+    if (WriteOutcome refused = inspectTarget(path, target); !refused.done()) return refused;
+    if (target.way == Way::InPlace) return writeInPlace(target.path, bytes);
+    const bool regular = target.way == Way::Replace && S_ISREG(target.existing.st_mode);
+
+    int error = 0;
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(directoryOf(target.path), error);
+    if (!temporary) {
+        if (regular && refusesNewFiles(error)) return writeInPlace(target.path, bytes);
+        return writeFailed(Stage::Create, error);
+    }
+    std::optional<struct stat> takenOver;
+    if (target.way == Way::Replace) {
+        error = takeOver(temporary->fd(), target.existing);
+        if (error == EPERM && regular) {
+            // The owner or group cannot be kept: the file stays where it stands.
+            std::string stray = temporary->finish();
+            WriteOutcome outcome = writeInPlace(target.path, bytes);
+            if (!stray.empty()) outcome.stray = std::move(stray);
+            return outcome;
+        }
+        if (error != 0) {
+            WriteOutcome outcome = writeFailed(Stage::Create, error);
+            outcome.stray = temporary->finish();
+            return outcome;
+        }
+        takenOver = target.existing;
+    }
+    struct stat info {};
+    if (::fstat(temporary->fd(), &info) != 0) error = errno;
+    if (error == 0) error = writeAll(temporary->fd(), bytes);
+    if (error != 0) {
+        WriteOutcome outcome = writeFailed(Stage::Write, error);
+        outcome.stray = temporary->finish();
+        return outcome;
+    }
+    staged.emplace(StagedWrite(std::move(target), std::move(*temporary), info.st_dev));
+    staged->takenOver_ = takenOver;
+    return {};
+}
+
+WriteOutcome StagedWrite::place()
+{
+    if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
+    switch (target_.way) {
+    case Way::New:
+        if (const int error = temporary_.linkAs(target_.path); error != 0) return writeFailed(Stage::Create, error);
+        return {};
+    case Way::InPlace: return placeInPlace();
+    case Way::Replace: break;
+    }
+    // What stands there now decides the attributes: never those it had when
+    // the write began, which may grant more than it does now.
+    if (!takenOver_ || !sameAttributes(*takenOver_, target_.existing)) {
+        const int error = takeOver(temporary_.fd(), target_.existing);
+        if (error == EPERM && S_ISREG(target_.existing.st_mode)) return placeInPlace();
+        if (error != 0) return writeFailed(Stage::Create, error);
+        takenOver_ = target_.existing;
+    }
+    if (const int error = temporary_.replace(target_.path); error != 0) return writeFailed(Stage::Create, error);
+    return {};
+}
+
+WriteOutcome StagedWrite::placeInPlace()
+{
+    std::vector<std::uint8_t> bytes;
+    if (const int error = readBack(temporary_.fd(), bytes); error != 0) return writeFailed(Stage::Write, error);
+    return writeInPlace(target_.path, bytes);
+}
+
+WriteOutcome StagedWrite::finish(WriteOutcome outcome)
+{
+    if (std::string stray = temporary_.finish(); !stray.empty()) outcome.stray = std::move(stray);
+    return outcome;
+}
+
+}  // namespace kelmorite

@@ -1,0 +1,141 @@
+// Files made durable together: placed only once their bytes are durable,
+// given as done only once their names are, failed where a sync fails.
+#include "platform/system/write_batch.h"
+
+#include "platform/system/file_system.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelmorite {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(WriteBatch, FilesTakeTheirPlaceOnlyWhenTheBatchCommits)
+{
+    TempDir dir;
+    const std::string fresh = dir.file("new.Bmp"), old = dir.file("old.Bmp"), linked = dir.file("linked.Bmp");
+    test::writeFile(old, std::string("old content"));
+    test::writeFile(linked, std::string("linked content"));
+    ASSERT_EQ(::link(linked.c_str(), dir.file("second name").c_str()), 0);
+    ::chmod(dir.file("second name").c_str(), 0644);
+    test::writeFile(dir.file("read-only.Bmp"), std::string("kept"));
+    ::chmod(dir.file("read-only.Bmp").c_str(), 0444);
+    {
+        WriteBatch batch;
+        EXPECT_TRUE(batch.add(7, fresh, bytesOf("new")).done());
+        EXPECT_TRUE(batch.add(8, old, bytesOf("replaced")).done());
+        EXPECT_TRUE(batch.add(9, linked, bytesOf("in place")).done());  // written where it stands, at once
+        const WriteOutcome refused = batch.add(10, dir.file("read-only.Bmp"), bytesOf("x"));
+        EXPECT_EQ(refused.stage, WriteOutcome::Stage::Create);
+        EXPECT_EQ(batch.pending(), 3u);
+        // Until the commit, the old files are whole and the new one absent.
+        EXPECT_EQ(test::readText(old), "old content");
+        EXPECT_FALSE(fileExists(fresh));
+        EXPECT_EQ(test::readText(linked), "in place");
+
+        auto outcomes = batch.commit();
+        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(outcomes.size(), 3u);
+        for (const auto& [key, outcome] : outcomes) EXPECT_TRUE(outcome.done()) << key;
+        EXPECT_EQ((std::vector<std::size_t>{outcomes[0].first, outcomes[1].first, outcomes[2].first}),
+                  (std::vector<std::size_t>{7, 8, 9}));
+        EXPECT_EQ(test::readText(fresh), "new");
+        EXPECT_EQ(test::readText(old), "replaced");
+        EXPECT_EQ(batch.pending(), 0u);
+
+        // Dropped without a commit: nothing changes, nothing is left.
+        EXPECT_TRUE(batch.add(11, old, bytesOf("never")).done());
+        EXPECT_TRUE(batch.add(12, dir.file("never.Bmp"), bytesOf("never")).done());
+    }
+    EXPECT_EQ(test::readText(old), "replaced");
+    EXPECT_EQ(test::listNames(dir.path()),
+              (std::vector<std::string>{"linked.Bmp", "new.Bmp", "old.Bmp", "read-only.Bmp", "second name"}));
+}
+
+// The steps of a long batch: a file written before a step is put in place by
+// it and given as done by the next, when its name is durable too; a file that
+// cannot be put in place fails at the step that tries.
+TEST(WriteBatch, AStepPlacesWhatWasWrittenBeforeItAndTheNextGivesItAsDone)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("gone").c_str(), 0755), 0);
+    const std::string first = dir.file("first.Bmp"), second = dir.file("second.Bmp"), third = dir.file("third.Bmp");
+    auto keys = [](WriteBatch::Outcomes outcomes) {
+        std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> seen;
+        for (const auto& [key, outcome] : outcomes)
+            seen.push_back(std::to_string(key) +
+                           (outcome.done() ? "" : std::string(": ") + std::strerror(outcome.error)));
+        return seen;
+    };
+    WriteBatch batch;
+    ASSERT_TRUE(batch.add(1, first, bytesOf("one")).done());
+    ASSERT_TRUE(batch.add(2, dir.file("gone/lost.Bmp"), bytesOf("lost")).done());
+    ASSERT_EQ(::rmdir(dir.file("gone").c_str()), 0);  // its directory goes before the file is placed
+
+    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"2: No such file or directory"}));
+    EXPECT_EQ(test::readText(first), "one");  // in place, not yet given
+    EXPECT_EQ(batch.pending(), 1u);
+
+    ASSERT_TRUE(batch.add(3, second, bytesOf("two")).done());
+    EXPECT_EQ(keys(batch.step()), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(test::readText(second), "two");
+    ASSERT_TRUE(batch.add(4, third, bytesOf("three")).done());
+    EXPECT_FALSE(fileExists(third));
+    EXPECT_EQ(batch.pending(), 2u);
+
+    EXPECT_EQ(keys(batch.commit()), (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(test::readText(third), "three");
+    EXPECT_EQ(batch.pending(), 0u);
+    EXPECT_TRUE(batch.step().empty());
+    EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"first.Bmp", "second.Bmp", "third.Bmp"}));
+}
+// What stands at a target when its tile is put in place decides, not what
+// stood there when the tile was added: a file made read-only meanwhile is
+// kept, one whose mode was narrowed passes the narrower mode on, one linked
+// meanwhile is written in place.
+TEST(WriteBatch, ATargetChangedWhileItsTileWaitsIsJudgedAsItIsWhenPlaced)
+{
+    TempDir dir;
+    const std::string readOnly = dir.file("read-only.Bmp"), narrowed = dir.file("narrowed.Bmp"),
+                      linked = dir.file("linked.Bmp");
+    for (const auto& path : {readOnly, narrowed, linked}) {
+        test::writeFile(path, std::string("old"));
+        ::chmod(path.c_str(), 0666);
+    }
+    WriteBatch batch;
+    ASSERT_TRUE(batch.add(1, readOnly, bytesOf("new")).done());
+    ASSERT_TRUE(batch.add(2, narrowed, bytesOf("new")).done());
+    ASSERT_TRUE(batch.add(3, linked, bytesOf("new")).done());
+    ::chmod(readOnly.c_str(), 0444);
+    ::chmod(narrowed.c_str(), 0600);
+    ASSERT_EQ(::link(linked.c_str(), dir.file("second name").c_str()), 0);
+
+    auto outcomes = batch.commit();
+    std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].second.stage, WriteOutcome::Stage::Create);
+    EXPECT_EQ(outcomes[0].second.error, EACCES);
+    EXPECT_EQ(test::readText(readOnly), "old");
+    EXPECT_EQ(test::permissions(readOnly), 0444);
+    EXPECT_TRUE(outcomes[1].second.done());
+    EXPECT_EQ(test::readText(narrowed), "new");
+    EXPECT_EQ(test::permissions(narrowed), 0600);
+    EXPECT_TRUE(outcomes[2].second.done());
+    EXPECT_EQ(test::readText(dir.file("second name")), "new");
+    EXPECT_EQ(test::listNames(dir.path()),
+              (std::vector<std::string>{"linked.Bmp", "narrowed.Bmp", "read-only.Bmp", "second name"}));
+}
+
+}  // namespace
+}  // namespace kelmorite
