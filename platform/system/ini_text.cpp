@@ -1,9 +1,7 @@
-// INI text parsing and editing, line by line.
+// INI text parsing and editing, in one pass over the text.
 #include "platform/system/ini_text.h"
 
-#include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace kelmorite {
 namespace {
@@ -26,26 +24,30 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-// One line of the file: its content without the line end, and the line end.
+// One line of the text, by position: its content is [begin, stop), its line
+// end [stop, next), empty for a last line without one.
 struct Line {
-    std::string_view content;
-    std::string_view end;  // "\r\n", "\n", "\r" or "" for a last line without one
+    std::size_t begin = 0, stop = 0, next = 0;
 };
 
-// A line ends at CR LF, at a lone LF or at a lone CR, for reading and
-// writing alike, so that a key written is always the key read back.
-std::vector<Line> splitLines(std::string_view text)
+// The line that begins at `at`, before the end of the text. A line ends at
+// CR LF, at a lone LF or at a lone CR, for reading and writing alike, so that
+// a key written is always the key read back.
+Line lineAt(std::string_view text, std::size_t at)
 {
-    std::vector<Line> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto stop = std::min(text.find_first_of("\r\n", at), text.size());
-        std::size_t next = stop;
-        if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back({text.substr(at, stop - at), text.substr(stop, next - stop)});
-        at = next;
+    Line line{at, at, at};
+    while (line.stop < text.size() && text[line.stop] != '\r' && text[line.stop] != '\n') ++line.stop;
+    line.next = line.stop;
+    if (line.next < text.size()) {
+        const bool crLf = text[line.next] == '\r' && line.next + 1 < text.size() && text[line.next + 1] == '\n';
+        line.next += crLf ? 2 : 1;
     }
-    return lines;
+    return line;
+}
+
+std::string_view contentOf(std::string_view text, const Line& line)
+{
+    return text.substr(line.begin, line.stop - line.begin);
 }
 
 // The section name of a header line, or nothing.
@@ -68,23 +70,31 @@ std::optional<std::string_view> keyOf(std::string_view content)
 }
 
 struct Place {
-    std::optional<std::size_t> header;  // the section's header line
-    std::optional<std::size_t> key;     // the key's line in it
-    std::size_t lastOfSection = 0;      // the section's last line that is not blank
+    std::optional<Line> header;  // the section's header line
+    std::optional<Line> key;     // the key's line in it
+    Line lastOfSection;          // the section's last line that is not blank
 };
 
-Place find(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+// One pass over the text, each byte looked at a bounded number of times, and
+// nothing kept but positions: time and memory stay linear in the text's size
+// whatever its lines.
+Place find(std::string_view text, std::string_view section, std::string_view key)
 {
     Place place;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionOf(lines[i].content)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Line line = lineAt(text, at);
+        at = line.next;
+        if (line.stop == line.begin) continue;  // an empty line: neither a header nor a key, and blank
+        const std::string_view content = contentOf(text, line);
+        if (const auto name = sectionOf(content)) {
             if (place.header) break;  // the next section begins
-            if (sameName(*name, section)) place.header = place.lastOfSection = i;
+            if (sameName(*name, section)) place.header = place.lastOfSection = line;
             continue;
         }
         if (!place.header) continue;
-        if (!trim(lines[i].content).empty()) place.lastOfSection = i;
-        if (const auto name = keyOf(lines[i].content); name && sameName(*name, key) && !place.key) place.key = i;
+        if (!trim(content).empty()) place.lastOfSection = line;
+        if (place.key) continue;
+        if (const auto name = keyOf(content); name && sameName(*name, key)) place.key = line;
     }
     return place;
 }
@@ -93,10 +103,9 @@ Place find(const std::vector<Line>& lines, std::string_view section, std::string
 
 std::optional<std::string> findIniValue(std::string_view text, std::string_view section, std::string_view key)
 {
-    const auto lines = splitLines(text);
-    const Place place = find(lines, section, key);
+    const Place place = find(text, section, key);
     if (!place.key) return std::nullopt;
-    const std::string_view content = lines[*place.key].content;
+    const std::string_view content = contentOf(text, *place.key);
     std::string_view value = trim(content.substr(content.find('=') + 1));
     if (value.size() > kMaxIniValue) {
         value = value.substr(0, kMaxIniValue);
@@ -114,31 +123,51 @@ std::optional<std::string> findIniValue(std::string_view text, std::string_view 
 
 std::string withIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
-    const auto lines = splitLines(text);
-    const Place place = find(lines, section, key);
-    const std::string newLine = std::string(key) + "=" + std::string(value) + "\r\n";
+    static constexpr std::string_view kNewLineEnd = "\r\n";
+    const Place place = find(text, section, key);
+    // The result is the text with one piece replaced or inserted, made in one
+    // allocation of its exact size.
     std::string out;
+    const auto appendKeyLine = [&] {
+        out += key;
+        out += '=';
+        out += value;
+        out += kNewLineEnd;
+    };
+    const std::size_t keyLineSize = key.size() + 1 + value.size() + kNewLineEnd.size();
     if (!place.header) {
-        out = text;
-        if (!out.empty() && out.back() != '\n') out += "\r\n";
-        return out + "[" + std::string(section) + "]\r\n" + newLine;
+        const bool endLastLine = !text.empty() && text.back() != '\n';
+        out.reserve(text.size() + (endLastLine ? kNewLineEnd.size() : 0) + section.size() + 2 + kNewLineEnd.size() +
+                    keyLineSize);
+        out += text;
+        if (endLastLine) out += kNewLineEnd;
+        out += '[';
+        out += section;
+        out += ']';
+        out += kNewLineEnd;
+        appendKeyLine();
+        return out;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (place.key && i == *place.key) {
-            // The key keeps its own spelling and its line end.
-            out += line.content.substr(0, line.content.find('=') + 1);
-            out += value;
-            out += line.end.empty() ? std::string_view("\r\n") : line.end;
-            continue;
-        }
-        out += line.content;
-        out += line.end;
-        if (!place.key && i == place.lastOfSection) {
-            if (line.end.empty()) out += "\r\n";
-            out += newLine;
-        }
+    if (place.key) {
+        // The key keeps its own spelling and its line end.
+        const Line& line = *place.key;
+        const std::size_t afterEquals = line.begin + contentOf(text, line).find('=') + 1;
+        const std::string_view end =
+            line.next > line.stop ? text.substr(line.stop, line.next - line.stop) : kNewLineEnd;
+        out.reserve(afterEquals + value.size() + end.size() + (text.size() - line.next));
+        out += text.substr(0, afterEquals);
+        out += value;
+        out += end;
+        out += text.substr(line.next);
+        return out;
     }
+    const Line& last = place.lastOfSection;
+    const bool endLastLine = last.next == last.stop;
+    out.reserve(text.size() + (endLastLine ? kNewLineEnd.size() : 0) + keyLineSize);
+    out += text.substr(0, last.next);
+    if (endLastLine) out += kNewLineEnd;
+    appendKeyLine();
+    out += text.substr(last.next);
     return out;
 }
 

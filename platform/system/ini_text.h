@@ -1,4 +1,6 @@
 // INI text: reading a value and replacing one, on the text of a whole file.
+// Both pass over the text once, in time linear in its size whatever its
+// lines, and keep nothing of it but positions and the result.
 #pragma once
 
 #include <cstdint>

@@ -80,14 +80,6 @@ WriteOutcome decide(WriteTarget& target, const struct stat& info, bool exists)
 
 }  // namespace
 
-std::string directoryOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 WriteOutcome inspectTarget(const std::string& path, WriteTarget& target)
 {
     target.path = path;

@@ -24,6 +24,7 @@
 //   never widened), one linked meanwhile is written in place.
 #pragma once
 
+#include "platform/system/paths.h"
 #include "platform/system/write_outcome.h"
 
 #include <string>
@@ -62,8 +63,5 @@ bool refusesNewFiles(int error);
 // file, a group this user is not in), where an existing regular file is
 // written in place instead; or the error.
 int takeOver(int fd, const struct stat& existing);
-
-// The directory part of a path: "." for a bare name, "/" at the root.
-std::string directoryOf(const std::string& path);
 
 }  // namespace kelmorite

@@ -118,6 +118,10 @@ TEST(IniText, WritesReplaceInPlaceAndKeepEveryOtherLine)
         {"adds after a last line ended by a lone CR", "[Setup]\r\nZ=7\r", "Setup", "Save_With_Background", "0",
          "[Setup]\r\nZ=7\rSave_With_Background=0\r\n"},
         {"replaces a value on a line ended by a lone CR", "[A]\rk=1\rj=2\r", "A", "k", "3", "[A]\rk=3\rj=2\r"},
+        {"adds after a header that ends the text", "\n\n[A]", "A", "k", "1", "\n\n[A]\r\nk=1\r\n"},
+        {"adds a section after empty lines only", "\n\r\n\r", "A", "k", "1", "\n\r\n\r\r\n[A]\r\nk=1\r\n"},
+        {"replaces the first of two keys, the section after blank lines", "\r\n\n[A]\n\nk=1\nk=2\n\n[B]\nk=3", "A", "K",
+         "9", "\r\n\n[A]\n\nk=9\nk=2\n\n[B]\nk=3"},
     };
     for (const auto& c : cases) EXPECT_EQ(withIniValue(c.before, c.section, c.key, c.value), c.after) << c.name;
 }

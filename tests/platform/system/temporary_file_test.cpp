@@ -1,7 +1,8 @@
 // Temporary files and the end by a signal: short hidden names that go with
 // the file or its placing, and that a termination signal removes.
-#include "platform/system/interruption.h"
 #include "platform/system/temporary_file.h"
+
+#include "platform/system/interruption.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
