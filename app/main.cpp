@@ -3,6 +3,7 @@
 #include "app/window_dialogs.h"
 #include "files/settings_location.h"
 #include "platform/system/interruption.h"
+#include "platform/system/standard_streams.h"
 
 #include <QApplication>
 
@@ -44,6 +45,9 @@ bool hasArgument(int argc, char** argv, std::initializer_list<std::string_view> 
 
 int main(int argc, char** argv)
 {
+    // Started with a standard descriptor closed, the first file opened would
+    // get its number, and a message meant for it would go into that file.
+    if (!kelmorite::holdStandardDescriptors()) return 1;
     if (hasArgument(argc, argv, {"--version", "-V"})) {
         std::printf("kelmorite %s\n", KELMORITE_VERSION);
         return 0;
