@@ -12,8 +12,13 @@ namespace kelmorite::cli {
 // written (unless quiet) and "kelmorite-tile: SOURCE: <error>" to err for
 // each failure, both in the order of the sources whatever the threads do.
 // With progress on, not quiet, and more than a few sources, err also gets a
-// counting line, rewritten in place. Gives the exit status: 0 when every
-// source made its tile and its line was written, 1 otherwise.
+// counting line, rewritten in place. Fewer jobs run where the open files the
+// process may have do not suffice for all. A thread that cannot be started
+// gives one line "kelmorite-tile: <error>" on err; the jobs already running
+// make every tile (none when no job could start). Once the jobs run nothing
+// is thrown; before, a failed allocation (planning a long list) may be.
+// Gives the exit status: 0 when every source made its tile and its line was
+// written, 1 otherwise.
 int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress);
 
 }  // namespace kelmorite::cli

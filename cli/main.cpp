@@ -1,7 +1,9 @@
 // kelmorite-tile: tiles for many pictures in one command.
 #include "cli/batch.h"
+#include "cli/failure.h"
 #include "cli/options.h"
 #include "platform/system/interruption.h"
+#include "platform/system/standard_streams.h"
 
 #include <csignal>
 #include <iostream>
@@ -12,6 +14,12 @@
 
 int main(int argc, char** argv)
 {
+    // Started with a standard descriptor closed, the first file opened would
+    // get its number, and the report or an error line would go into a tile.
+    if (!kelmorite::holdStandardDescriptors()) return 1;
+    using namespace kelmorite::cli;
+    // Made while there is memory: the text of a failed allocation.
+    prepareFailureTexts();
     // Past a file size limit, writes fail with an error instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     // Every picture allocates and frees buffers of the same sizes (its read,
@@ -23,7 +31,6 @@ int main(int argc, char** argv)
     // Interrupted, or its output pipe closed, the run ends leaving no
     // temporary file and no half-written tile.
     kelmorite::installInterruptionCleanup();
-    using namespace kelmorite::cli;
     try {
         const Options options = parseOptions({argv + 1, argv + argc}, std::thread::hardware_concurrency());
         if (options.help) {
@@ -39,5 +46,11 @@ int main(int argc, char** argv)
     } catch (const UsageError& e) {
         std::cerr << "kelmorite-tile: " << e.what() << "\n\n" << kUsage;
         return 2;
+    } catch (...) {
+        // Memory ran out outside a picture's job (a long list, the plan): one
+        // line, never an abort. No thread runs here: runBatch lets nothing
+        // escape once its jobs have started.
+        writeFailure(std::cerr, Failure::current());
+        return 1;
     }
 }

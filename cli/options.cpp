@@ -4,8 +4,10 @@
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -54,29 +56,58 @@ unsigned jobsOf(const std::string& text)
     return jobs;
 }
 
+// The longest name a list may hold: a path of PATH_MAX bytes with its NUL.
+constexpr std::size_t kLongestName = PATH_MAX - 1;
+// How much of a name too long to be a path shows in its error line.
+constexpr std::size_t kShownOfTooLong = 60;
+
+// A name too long to be a path: its first bytes, not cut inside a UTF-8
+// character, and "...".
+Source tooLongName(const std::string& name)
+{
+    std::size_t shown = std::min(name.size(), kShownOfTooLong);
+    while (shown > 0 && shown < name.size() && (static_cast<unsigned char>(name[shown]) & 0xC0) == 0x80) --shown;
+    return {name.substr(0, shown) + "...", true};
+}
+
 // The names of a list, split at line ends or at NUL bytes; empty names are
-// left out (a last line end, a blank line).
-std::vector<std::string> readList(const std::string& list, bool nul)
+// left out (a last line end, a blank line). A name never holds more than a
+// path's bytes and a CR: what goes beyond only marks it too long.
+std::vector<Source> readList(const std::string& list, bool nul)
 {
     std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "rb");
     if (file == nullptr) throw UsageError("--files-from " + list + ": " + systemReason(errno));
-    std::vector<std::string> names;
+    std::vector<Source> names;
     std::string name;
-    const int separator = nul ? 0 : '\n';
-    for (int c; (c = std::getc(file)) != EOF;) {
-        if (c != separator) {
-            name += char(c);
-            continue;
-        }
-        if (!nul && !name.empty() && name.back() == '\r') name.pop_back();
-        if (!name.empty()) names.push_back(std::move(name));
+    bool tooLong = false;
+    const char separator = nul ? '\0' : '\n';
+    auto endName = [&] {
+        if (!nul && !tooLong && !name.empty() && name.back() == '\r') name.pop_back();
+        if (tooLong || name.size() > kLongestName)
+            names.push_back(tooLongName(name));
+        else if (!name.empty())
+            names.push_back({std::move(name)});
         name.clear();
+        tooLong = false;
+    };
+    char buffer[1 << 16];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        for (const char *at = buffer, *end = buffer + read; at != end;) {
+            const char* stop = std::find(at, end, separator);
+            // Room for the longest name and the CR of a CR LF line end.
+            const std::size_t room = kLongestName + 1 - name.size(), given = std::size_t(stop - at);
+            if (!tooLong) name.append(at, std::min(given, room));
+            tooLong = tooLong || given > room;
+            if (stop == end) break;
+            endName();
+            at = stop + 1;
+        }
     }
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     if (file != stdin) std::fclose(file);
     if (failed) throw UsageError("--files-from " + list + ": " + systemReason(error));
-    if (!name.empty()) names.push_back(std::move(name));
+    if (!name.empty() || tooLong) endName();
     return names;
 }
 
@@ -190,7 +221,7 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
     if (options.help || options.version) return options;
     for (const Named& n : parser.named) {
         if (!n.list) {
-            options.sources.push_back(n.text);
+            options.sources.push_back({n.text});
             continue;
         }
         for (auto& name : readList(n.text, parser.nul)) options.sources.push_back(std::move(name));

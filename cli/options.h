@@ -10,6 +10,12 @@
 
 namespace kelmorite::cli {
 
+// A source as the command line or a list names it.
+struct Source {
+    std::string name;      // a FILE or DIR; for a list line too long to be a path, its start and "..."
+    bool tooLong = false;  // that line: refused in the run as a name no file can have
+};
+
 struct Options {
     int sizeChoice = 0;                      // as the window starts: 1 x 1,
     Background background = Background::On;  // with the background,
@@ -19,7 +25,7 @@ struct Options {
     bool quiet = false;  // no report lines and no counting line; errors still show
     bool help = false;
     bool version = false;
-    std::vector<std::string> sources;  // FILE or DIR arguments and the names of --files-from lists, in order
+    std::vector<Source> sources;  // FILE or DIR arguments and the names of --files-from lists, in order
 };
 
 // A command line that cannot be run; what() says why, in one line.
@@ -35,9 +41,12 @@ extern const char* const kUsage;
 // joined ("-j4"), and short options without a value may be grouped ("-q0").
 // A --files-from list (a file, or "-" for standard input) holds sources one
 // per line, or separated by NUL bytes with -0; its names take the list's
-// place among the arguments. Raises UsageError for an unknown option, a bad
-// size or job count, a list that cannot be read, no source, or a --to that is
-// not a directory. jobs defaults to defaultJobs.
+// place among the arguments. A name longer than a path can be (PATH_MAX
+// bytes with its NUL) is kept as its first bytes, marked too long, and the
+// rest of it is read past without being kept: a line takes bounded memory
+// however long it is. Raises UsageError for an unknown option, a bad size
+// or job count, a list that cannot be read, no source, or a --to that is not
+// a directory. jobs defaults to defaultJobs.
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs);
 
 }  // namespace kelmorite::cli

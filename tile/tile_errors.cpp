@@ -1,6 +1,8 @@
 // The tile layer's error texts.
 #include "tile/tile_errors.h"
 
+#include <cerrno>
+
 namespace kelmorite {
 namespace {
 
@@ -25,5 +27,14 @@ Error targetIsSourceOfRun(const std::string& target)
 {
     return cannotCreateTile(target, "The file is a source picture of this run");
 }
+
+Error sourceIsNotARegularFile(const std::string& source)
+{
+    return Error("Cannot open file \"" + source + "\". The file is not a regular file");
+}
+
+BmpError sourceHasNoPixels() { return invalidBitmap("no pixels"); }
+
+Error sourceNameTooLong() { return Error(systemReason(ENAMETOOLONG)); }
 
 }  // namespace kelmorite

@@ -412,5 +412,189 @@ TEST(KelmoriteTile, ASignalHalfwayLeavesNoHiddenFileAndOnlyWholeTiles)
     }
 }
 
+// The shell command that runs the tool with the arguments after the shell
+// commands given (limits, redirections of its own).
+std::string toolCommand(const std::string& before, const std::string& arguments, const std::string& after = "")
+{
+    return before + "exec " + KELMORITE_TILE_BINARY + " " + arguments + " " + after;
+}
+
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+// The bytes of every file in a directory, by name.
+Files filesIn(const std::string& directory)
+{
+    Files files;
+    for (const auto& name : test::listNames(directory))
+        files[name] = test::readFile(std::string(directory).append("/").append(name));
+    return files;
+}
+
+// The names of the files that are not the same in both, or only in one.
+std::vector<std::string> differingFiles(const Files& one, const Files& other)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : one)
+        if (other.count(name) == 0 || other.at(name) != bytes) names.push_back(name);
+    for (const auto& [name, bytes] : other)
+        if (one.count(name) == 0) names.push_back(name);
+    return names;
+}
+
+TEST(KelmoriteTile, ClosedStandardOutputsNeverReachATile)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    // The broken picture first: its error line is written while the next
+    // tile's file is being opened.
+    test::writeFile(dir.file("src/a-broken.bmp"), std::string("not a bitmap"));
+    for (int i = 0; i < 4; ++i)
+        writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(40 + i, 30, std::uint8_t(i)));
+    ::mkdir(dir.file("normal").c_str(), 0755);
+    ASSERT_EQ(run({"--to", "normal", "src"}, dir.path()).status, 1);
+    const auto expected = filesIn(dir.file("normal"));
+    ASSERT_EQ(expected.size(), 4u);
+
+    // Each run gives the closed descriptors' numbers to whatever opens first;
+    // several runs, so that a run where a tile's file took one shows.
+    for (const char* jobs : {"1", "4"}) {
+        for (int round = 0; round < 8; ++round) {
+            const std::string out = dir.file(std::string("out") + jobs + "-" + std::to_string(round));
+            ::mkdir(out.c_str(), 0755);
+            const ToolRun r = run(
+                {"-c", toolCommand("", std::string("-j ") + jobs + " --to '" + out + "' src", ">&- 2>&-")}, dir.path());
+            EXPECT_EQ(r.status, 1) << "jobs " << jobs;
+            EXPECT_EQ(differingFiles(filesIn(out), expected), std::vector<std::string>{})
+                << "tiles unlike a normal run's; jobs " << jobs << ", round " << round;
+        }
+    }
+}
+
+TEST(KelmoriteTile, MemoryOrThreadsRunningOutGiveOneLineAndStatus1)
+{
+    // Every case runs out of address space, which AddressSanitizer's shadow
+    // memory needs far more of.
+    if (test::underAddressSanitizer()) GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    const int pictures = 20;
+    for (int i = 0; i < pictures; ++i)
+        writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(30, 20, std::uint8_t(i)));
+    const std::string memory = "kelmorite-tile: System Error.  Code: 12. Cannot allocate memory\n";
+    const std::string thread = "kelmorite-tile: System Error.  Code: 11. Resource temporarily unavailable\n";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string err;
+        int tiles;  // tiles made and reported
+    };
+    const std::string longName(200, 'n');
+    const Case cases[] = {
+        // 300,000 long names: the plan does not fit.
+        {"many names",
+         "ulimit -v 200000; seq -f '" + longName + "%g.bmp' 300000 | " + toolCommand("", "--files-from - -t out"),
+         memory, 0},
+        // Stacks of 16 MiB: a few threads fit, the rest cannot start; those
+        // that started make every tile.
+        {"some threads", toolCommand("ulimit -s 16384; ulimit -v 100000; ", "-j 16 -t out src"), thread, pictures},
+        // A stack larger than the address space: no thread starts.
+        {"no thread", toolCommand("ulimit -s 1000000; ulimit -v 500000; ", "-j 4 -t out src"), thread, 0},
+    };
+    for (const Case& c : cases) {
+        for (const auto& name : test::listNames(dir.file("out"))) ::unlink(dir.file("out/" + name).c_str());
+        const ToolRun r = run({"-c", c.command}, dir.path());
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.tiles) << c.name;
+        EXPECT_EQ(test::listNames(dir.file("out")).size(), std::size_t(c.tiles)) << c.name;
+    }
+}
+
+TEST(KelmoriteTile, ListLinesLongerThanAPathAreRefusedInBoundedMemory)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        writePicture(dir.file(std::string("src/") + name), picture(20, 20, 1));
+    // A path of the name with that many bytes: "./" repeated before it, and one "/" more for an odd count.
+    auto pathOf = [](const std::string& name, std::size_t bytes) {
+        std::string path;
+        while (path.size() + 2 + name.size() <= bytes) path += "./";
+        if (path.size() + name.size() < bytes) path += "/";
+        return path + name;
+    };
+    const std::string longest = pathOf("src/a.bmp", 4095);
+    const std::string tooLong = pathOf("src/b.bmp", 4096);
+    ASSERT_EQ(longest.size(), 4095u);
+    ASSERT_EQ(tooLong.size(), 4096u);
+    // The longest line that can be a path, with a CR before its line end; one
+    // byte more; a line of 150 MB, more than the memory limit lets the tool
+    // keep; a name after them.
+    test::writeFile(dir.file("head.txt"), longest + "\r\n" + tooLong + "\n");
+    std::string limit = "ulimit -v 100000; ";
+    if (test::underAddressSanitizer()) {
+        std::cout << "[ memory   ] no address-space limit under AddressSanitizer\n";
+        limit.clear();
+    }
+    const ToolRun r =
+        run({"-c", limit + "{ cat head.txt; head -c 150000000 /dev/zero | tr '\\0' x; printf '\\nsrc/c.bmp\\n'; } | " +
+                       toolCommand("", "--files-from - -t out")},
+            dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, longest + " -> out/a_1x1.Bmp\nsrc/c.bmp -> out/c_1x1.Bmp\n");
+    EXPECT_EQ(r.err, "kelmorite-tile: " + tooLong.substr(0, 60) + "...: File name too long\n" +
+                         "kelmorite-tile: " + std::string(60, 'x') + "...: File name too long\n");
+    EXPECT_EQ(test::listNames(dir.file("out")), (std::vector<std::string>{"a_1x1.Bmp", "c_1x1.Bmp"}));
+}
+
+TEST(KelmoriteTile, EveryTileIsMadeWithinTwentyOpenFiles)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    const int pictures = 50;
+    for (int i = 0; i < pictures; ++i)
+        writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(20, 10, std::uint8_t(i)));
+    for (const char* jobs : {"1", "4"}) {
+        const std::string out = dir.file(std::string("out") + jobs);
+        ::mkdir(out.c_str(), 0755);
+        // The shell's limit is the hard one too: the tool cannot raise it.
+        const ToolRun r = run(
+            {"-c", toolCommand("ulimit -n 20; ", std::string("-j ") + jobs + " --to '" + out + "' src")}, dir.path());
+        EXPECT_EQ(r.status, 0) << "jobs " << jobs;
+        EXPECT_EQ(r.err, "") << "jobs " << jobs;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), pictures) << "jobs " << jobs;
+        EXPECT_EQ(test::listNames(out).size(), std::size_t(pictures)) << "jobs " << jobs;
+    }
+}
+
+TEST(KelmoriteTile, SourcesThatAreNotPicturesAreRefusedAndTheirTilesKept)
+{
+    TempDir dir;
+    writePicture(dir.file("good.bmp"), picture(20, 20, 1));
+    test::writeFile(dir.file("empty.bmp"), std::string());
+    ASSERT_EQ(::mkfifo(dir.file("pipe.bmp").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("device.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("good.bmp", dir.file("link.bmp").c_str()), 0);  // a link to a picture is one
+    ::mkdir(dir.file("out").c_str(), 0755);
+    // Each refused source has a tile from before, which must stay.
+    for (const char* name : {"empty", "pipe", "device"})
+        writePicture(dir.file(std::string("out/") + name + "_1x1.Bmp"), picture(30, 30, 9));
+    const auto before = filesIn(dir.file("out"));
+
+    const ToolRun r = run({"-t", "out", "empty.bmp", "pipe.bmp", "device.bmp", "link.bmp"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "link.bmp -> out/link_1x1.Bmp\n");
+    EXPECT_EQ(r.err,
+              "kelmorite-tile: empty.bmp: Bitmap image is not valid\n"
+              "kelmorite-tile: pipe.bmp: Cannot open file \"pipe.bmp\". The file is not a regular file\n"
+              "kelmorite-tile: device.bmp: Cannot open file \"device.bmp\". The file is not a regular file\n");
+    Files after = filesIn(dir.file("out"));
+    EXPECT_EQ(loadPicture(dir.file("out/link_1x1.Bmp")), ComposeTile(picture(20, 20, 1), 0, Background::On));
+    after.erase("link_1x1.Bmp");
+    EXPECT_EQ(differingFiles(after, before), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kelmorite
