@@ -80,8 +80,9 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     }
     std::optional<struct stat> takenOver;
     if (target.way == Way::Replace) {
-        error = takeOver(temporary->fd(), target.existing);
-        if (error == EPERM && regular) {
+        const TakeOver taken = takeOver(temporary->fd(), target.existing);
+        error = taken.error;
+        if (taken.ownerRefused && regular) {
             // The owner or group cannot be kept: the file stays where it stands.
             std::string stray = temporary->finish();
             WriteOutcome outcome = writeInPlace(target.path, bytes);
@@ -121,9 +122,9 @@ WriteOutcome StagedWrite::place()
     // What stands there now decides the attributes: never those it had when
     // the write began, which may grant more than it does now.
     if (!takenOver_ || !sameAttributes(*takenOver_, target_.existing)) {
-        const int error = takeOver(temporary_.fd(), target_.existing);
-        if (error == EPERM && S_ISREG(target_.existing.st_mode)) return placeInPlace();
-        if (error != 0) return writeFailed(Stage::Create, error);
+        const TakeOver taken = takeOver(temporary_.fd(), target_.existing);
+        if (taken.ownerRefused && S_ISREG(target_.existing.st_mode)) return placeInPlace();
+        if (taken.error != 0) return writeFailed(Stage::Create, taken.error);
         takenOver_ = target_.existing;
     }
     if (const int error = temporary_.replace(target_.path); error != 0) return writeFailed(Stage::Create, error);

@@ -100,16 +100,16 @@ WriteOutcome reinspectTarget(WriteTarget& target)
 
 bool refusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
-int takeOver(int fd, const struct stat& existing)
+TakeOver takeOver(int fd, const struct stat& existing)
 {
     struct stat now {};
-    if (::fstat(fd, &now) != 0) return errno;
+    if (::fstat(fd, &now) != 0) return {errno};
     const bool chown = now.st_uid != existing.st_uid || now.st_gid != existing.st_gid;
-    if (chown && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) return errno;
+    if (chown && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) return {errno, errno == EPERM};
     // After the owner: a change of owner or group clears the set-id bits.
     if (chown || (now.st_mode & 07777) != (existing.st_mode & 07777))
-        if (::fchmod(fd, existing.st_mode & 07777) != 0) return errno;
-    return 0;
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) return {errno};
+    return {};
 }
 
 }  // namespace kelmorite

@@ -58,10 +58,16 @@ WriteOutcome reinspectTarget(WriteTarget& target);
 // written in place instead.
 bool refusesNewFiles(int error);
 
+// How taking over the old file's attributes went.
+struct TakeOver {
+    int error = 0;              // 0, or the error of the call that failed
+    bool ownerRefused = false;  // fchown refused: the owner or group cannot be kept
+};
+
 // Gives the new file the permission bits, owner and group of the one it
-// replaces. 0; EPERM when the owner or group cannot be kept (another user's
-// file, a group this user is not in), where an existing regular file is
-// written in place instead; or the error.
-int takeOver(int fd, const struct stat& existing);
+// replaces. Where the owner or group cannot be kept (another user's file, a
+// group this user is not in), an existing regular file is written in place
+// instead; any other failure is the write's.
+TakeOver takeOver(int fd, const struct stat& existing);
 
 }  // namespace kelmorite
