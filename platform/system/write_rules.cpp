@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -46,8 +47,9 @@ int followLinks(std::string& path, struct stat& info, bool& exists)
         const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
         if (length < 0) return errno;
         if (std::size_t(length) == sizeof text) return ENAMETOOLONG;
-        const std::string to(text, std::size_t(length));
-        path = to.front() == '/' ? to : directoryOf(path) + "/" + to;
+        std::string to(text, std::size_t(length));
+        if (to.front() != '/') to.insert(0, directoryOf(path) + "/");
+        path = std::move(to);
         followed = true;
     }
     return ELOOP;
