@@ -73,13 +73,12 @@ WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
     for (const auto& file : placed) sync(*file);
 
     Outcomes outcomes;
-    // Where a sync failed, a placed file's name is durable only once its
-    // directory is flushed.
+    // Where a sync failed, the names it should have made durable may be lost:
+    // a later flush would not bring them back (the failure is reported once),
+    // so those files fail.
     for (auto& file : placed) {
         StagedWrite& staged = *file->staged;
-        int error = syncs[staged.device()];
-        if (error != 0) error = syncDirectory(directoryOf(staged.target()), staged.fd());
-        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(error)));
+        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(syncs[staged.device()])));
     }
     placed.clear();
 

@@ -23,9 +23,11 @@ namespace kelmorite {
 // makes the names of the files put in place at the step before durable, so
 // those are done. commit() finishes every file. A crash never leaves a torn
 // file. A file is given as done only once it is durable in its place: where a
-// sync fails, the files it covered are flushed one by one (bytes) or by their
-// directory (names), and each that still fails is given as failed. add() may
-// be called from several threads; step() and commit() by one at a time.
+// sync fails, the files whose bytes it covered are flushed one by one (each
+// file's own flush reports whether its bytes were lost), and the files whose
+// names it covered fail (a later flush of their directory would not report
+// names the failed sync lost). add() may be called from several threads;
+// step() and commit() by one at a time.
 class WriteBatch {
 public:
     using Outcomes = std::vector<std::pair<std::size_t, WriteOutcome>>;
@@ -53,8 +55,8 @@ private:
     using Files = std::vector<std::unique_ptr<Pending>>;
     // Syncs the file systems of the files and puts the added ones in place;
     // gives the outcomes of those that failed, of those written in place, and
-    // of the placed ones (done, or failed where their names could not be made
-    // durable); leaves in added the ones put in place now.
+    // of the placed ones (done, or failed where the sync of their names
+    // failed); leaves in added the ones put in place now.
     static Outcomes syncAndPlace(Files& added, Files& placed);
     // Takes the files out of the batch for a step or the commit.
     void take(Files& added, Files& placed);
