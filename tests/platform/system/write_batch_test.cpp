@@ -3,11 +3,13 @@
 #include "platform/system/write_batch.h"
 
 #include "platform/system/file_system.h"
+#include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -135,6 +137,37 @@ TEST(WriteBatch, ATargetChangedWhileItsTileWaitsIsJudgedAsItIsWhenPlaced)
     EXPECT_EQ(test::readText(dir.file("second name")), "new");
     EXPECT_EQ(test::listNames(dir.path()),
               (std::vector<std::string>{"linked.Bmp", "narrowed.Bmp", "read-only.Bmp", "second name"}));
+}
+
+// The half of the next test that runs in a child under the fault library,
+// which fails every fsync under the directory it is given.
+TEST(WriteBatchUnderFaults, DISABLED_TheCommitsFlushOfTheDirectoryFails)
+{
+    const char* directory = std::getenv("KELMORITE_FAULT_PREFIX");
+    ASSERT_NE(directory, nullptr);
+    WriteBatch batch;
+    ASSERT_TRUE(batch.add(1, std::string(directory) + "/new.Bmp", bytesOf("new")).done());
+    const auto outcomes = batch.commit();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].second.stage, WriteOutcome::Stage::Write);
+    EXPECT_EQ(outcomes[0].second.error == EIO || outcomes[0].second.error == ENOSPC, true) << outcomes[0].second.error;
+}
+
+// A file is given as done only once its name is durable: where the flush of
+// its directory fails, the file fails, though its bytes are in place.
+TEST(WriteBatch, AFailedFlushOfTheDirectoryFailsTheFilesItHolds)
+{
+    TempDir dir;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string script = "LD_PRELOAD='" KELMORITE_FAULT_SHIM "' KELMORITE_FAULT_PREFIX='" + dir.path() +
+                               "' KELMORITE_FAULT_PERMILLE='0,fsync=1000' ASAN_OPTIONS='" +
+                               (asan != nullptr ? std::string(asan) + ":" : "") +
+                               "verify_asan_link_order=0' exec /proc/" + std::to_string(::getpid()) +
+                               "/exe --gtest_also_run_disabled_tests "
+                               "--gtest_filter=WriteBatchUnderFaults.DISABLED_TheCommitsFlushOfTheDirectoryFails";
+    const test::ProcessRun run = test::runProcess({"/bin/sh", "-c", script}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
 }
 
 }  // namespace
