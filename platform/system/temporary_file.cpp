@@ -50,13 +50,18 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     other.name_.clear();
 }
 
-TemporaryFile::~TemporaryFile() { finish(); }
+TemporaryFile::~TemporaryFile() { close(); }
 
-std::string TemporaryFile::finish()
+void TemporaryFile::close() noexcept
 {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     dropName();
     if (directoryFd_ >= 0) ::close(std::exchange(directoryFd_, -1));
+}
+
+std::string TemporaryFile::finish()
+{
+    close();
     return stray_.empty() ? "" : (directory_ == "/" ? "" : directory_) + "/" + stray_;
 }
 
@@ -116,13 +121,13 @@ int TemporaryFile::giveHiddenName()
     return EEXIST;
 }
 
-void TemporaryFile::dropName()
+void TemporaryFile::dropName() noexcept
 {
     if (name_.empty()) return;
     bool removed = false;
     for (int attempt = 0; attempt < kRemoveAttempts && !removed; ++attempt)
         removed = ::unlinkat(directoryFd_, name_.c_str(), 0) == 0 || errno == ENOENT;
-    if (!removed) stray_ = name_;
+    if (!removed) stray_.swap(name_);  // no copy: this runs in the destructor too
     name_.clear();
     registration_.release();
 }

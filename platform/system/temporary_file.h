@@ -48,8 +48,10 @@ private:
     TemporaryFile(std::string directory, int directoryFd, int fd, std::string name);
     // Gives the unnamed file a fresh hidden name in its directory.
     int giveHiddenName();
+    // Closes both descriptors and removes the hidden name; allocates nothing.
+    void close() noexcept;
     // Removes the hidden name; on failure keeps it as stray_.
-    void dropName();
+    void dropName() noexcept;
 
     std::string directory_;
     int directoryFd_ = -1;
