@@ -10,6 +10,7 @@
 // section at the end, and "keys", a [Setup] section of 15 MiB of key lines.
 // The value written is the section's last key, so that every line is passed.
 #include "bench/bench_files.h"
+#include "bench/peak_memory.h"
 #include "platform/system/ini_file.h"
 #include "platform/system/ini_text.h"
 #include "platform/system/safe_write.h"
@@ -29,7 +30,6 @@
 
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -171,38 +171,6 @@ private:
     std::map<std::string, double> times_;
 };
 
-// The peak resident memory a function adds, in MiB, measured in a child
-// whose peak is first reset to what it holds (the child inherits the
-// parent's pages and its peak); -1 when it could not be measured.
-double peakGrowthMiB(const std::function<void()>& run)
-{
-    const auto peakKiB = [] {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-        return -1L;
-    };
-    int channel[2];
-    if (::pipe(channel) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        long growth = -1;
-        if (std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
-            const long before = peakKiB();
-            run();
-            growth = peakKiB() - before;
-        }
-        (void)!::write(channel[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    long growth = -1;
-    (void)!::read(channel[0], &growth, sizeof growth);
-    ::waitpid(child, nullptr, 0);
-    ::close(channel[0]);
-    ::close(channel[1]);
-    return growth < 0 ? -1.0 : double(growth) / 1024.0;
-}
-
 void printMemory()
 {
     std::printf("%-12s %10s %10s %10s %10s %10s\n", "file", "file MB", "ours MB", "safe_w MB", "copy MB", "edit MB");
@@ -218,7 +186,7 @@ void printMemory()
             [&] { copy(path); },
             [&] { benchmark::DoNotOptimize(withIniValue(text, "Setup", "Key", "0")); },
         };
-        for (const auto& run : runs) std::printf(" %10.1f", peakGrowthMiB(run));
+        for (const auto& run : runs) std::printf(" %10.1f", double(bench::peakGrowthKiB(run)) / 1024.0);
         std::printf("\n");
     }
 }
