@@ -2,6 +2,7 @@
 #include "platform/system/in_place_write.h"
 
 #include "platform/system/interruption.h"
+#include "platform/system/whole_io.h"
 
 #include <cerrno>
 #include <new>
@@ -21,32 +22,11 @@ using Bytes = std::span<const std::uint8_t>;
 // device, memory short for a moment) should not leave a damaged file.
 constexpr int kRestoreAttempts = 3;
 
-// 0 or the error; a short write is continued, one that writes nothing is EIO.
-int writeAllAt(int fd, Bytes bytes, off_t offset)
-{
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, offset + off_t(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        written += std::size_t(n);
-    }
-    return 0;
-}
-
-// The file's size bytes; 0 or the error (EIO when the file is shorter than
-// its size said: it changed while we read).
+// The file's size bytes; 0 or the error.
 int readAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
 {
     bytes.resize(size);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += std::size_t(n);
-    }
-    return 0;
+    return readAllAt(fd, bytes, 0);
 }
 
 int truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0 ? 0 : errno; }

@@ -2,6 +2,7 @@
 #include "platform/system/staged_write.h"
 
 #include "platform/system/in_place_write.h"
+#include "platform/system/whole_io.h"
 
 #include <cerrno>
 #include <new>
@@ -17,19 +18,6 @@ namespace {
 using Stage = WriteOutcome::Stage;
 using Way = WriteTarget::Way;
 
-// 0 or the error; a short write is continued, one that writes nothing is EIO.
-int writeAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, off_t(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        written += std::size_t(n);
-    }
-    return 0;
-}
-
 // The whole content of the file; 0 or the error.
 int readBack(int fd, std::vector<std::uint8_t>& bytes)
 {
@@ -41,14 +29,7 @@ int readBack(int fd, std::vector<std::uint8_t>& bytes)
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += std::size_t(n);
-    }
-    return 0;
+    return readAllAt(fd, bytes, 0);
 }
 
 bool sameAttributes(const struct stat& a, const struct stat& b)
@@ -98,7 +79,7 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     }
     struct stat info {};
     if (::fstat(temporary->fd(), &info) != 0) error = errno;
-    if (error == 0) error = writeAll(temporary->fd(), bytes);
+    if (error == 0) error = writeAllAt(temporary->fd(), bytes, 0);
     if (error != 0) {
         WriteOutcome outcome = writeFailed(Stage::Write, error);
         outcome.stray = temporary->finish();

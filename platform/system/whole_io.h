@@ -1,0 +1,20 @@
+// Whole reads and writes at a position of an open file, continued past
+// short transfers and interruptions.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <sys/types.h>
+
+namespace kelmorite {
+
+// Writes all the bytes at the offset. 0 or the error; a write that
+// transfers nothing is EIO.
+int writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+
+// Fills the bytes from the offset. 0 or the error; EIO when the file ends
+// first (it changed while it was read).
+int readAllAt(int fd, std::span<std::uint8_t> bytes, off_t offset);
+
+}  // namespace kelmorite
