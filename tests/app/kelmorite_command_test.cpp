@@ -37,7 +37,7 @@ TEST(KelmoriteCommand, AWindowStartedWithoutStandardDescriptorsHoldsThemOnDevNul
     test::TempDir dir;
     const std::string script =
         "QT_QPA_PLATFORM=offscreen \"$0\" <&- >&- 2>&- & pid=$!\n"
-        "for i in $(seq 100); do [ -e /proc/$pid/fd/2 ] && break; sleep 0.1; done\n"
+        "for i in $(seq 100); do [ \"$(readlink /proc/$pid/fd/2)\" = /dev/null ] && break; sleep 0.1; done\n"
         "for fd in 0 1 2; do readlink /proc/$pid/fd/$fd; done\n"
         "kill $pid; wait $pid\n";
     const auto run = test::runProcess({"/bin/sh", "-c", script, KELMORITE_BINARY}, dir.path(), kNoDisplay);
