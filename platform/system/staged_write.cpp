@@ -45,7 +45,7 @@ StagedWrite::StagedWrite(WriteTarget target, TemporaryFile temporary, dev_t devi
 }
 
 WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::uint8_t> bytes,
-                                std::optional<StagedWrite>& staged)
+                                std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting)
 {
     staged.reset();
     WriteTarget target;
@@ -79,6 +79,7 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     }
     struct stat info {};
     if (::fstat(temporary->fd(), &info) != 0) error = errno;
+    if (error == 0 && beforeWriting) error = beforeWriting(temporary->fd(), info.st_dev, directoryOf(target.path));
     if (error == 0) error = writeAllAt(temporary->fd(), bytes, 0);
     if (error != 0) {
         WriteOutcome outcome = writeFailed(Stage::Write, error);

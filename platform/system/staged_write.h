@@ -8,6 +8,7 @@
 #include "platform/system/write_rules.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,9 +24,13 @@ public:
     // must be written in place is written and flushed at once, and nothing is
     // staged (staged stays empty, the outcome is done). Otherwise the bytes go
     // to a new temporary file in the target's directory, not yet flushed, with
-    // the old file's permission bits, owner and group.
+    // the old file's permission bits, owner and group. beforeWriting, when
+    // given, is called with the temporary file, its file system and its
+    // directory once the file is made and before any byte is written; an
+    // error it gives fails the write.
+    using BeforeWriting = std::function<int(int fd, dev_t device, const std::string& directory)>;
     static WriteOutcome stage(const std::string& path, std::span<const std::uint8_t> bytes,
-                              std::optional<StagedWrite>& staged);
+                              std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting = {});
 
     StagedWrite(StagedWrite&&) noexcept = default;
     StagedWrite& operator=(StagedWrite&&) = delete;

@@ -5,9 +5,9 @@
 #include "platform/system/staged_write.h"
 
 #include <cerrno>
-#include <map>
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kelmorite {
@@ -23,16 +23,41 @@ WriteOutcome doneOrFailed(int error) { return error == 0 ? WriteOutcome{} : writ
 struct WriteBatch::Pending {
     std::size_t key;
     std::optional<StagedWrite> staged;  // none: written in place and flushed already
+    std::uint64_t syncsBefore = 0;      // the syncs begun before its bytes were written
 };
 
 WriteBatch::WriteBatch() = default;
-WriteBatch::~WriteBatch() = default;
+
+WriteBatch::~WriteBatch()
+{
+    for (const auto& [device, fileSystem] : fileSystems_) ::close(fileSystem.fd);
+}
+
+int WriteBatch::beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore)
+{
+    const std::lock_guard lock(mutex_);
+    if (fileSystems_.count(device) == 0) {
+        // Opened before any of the batch's bytes were written to this file
+        // system: the file's directory, or where that may not be read, a
+        // second descriptor of the file itself.
+        int witness = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (witness < 0 && errno == EACCES) witness = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        if (witness < 0) return errno;
+        fileSystems_.emplace(device, FileSystem{witness, 0});
+    }
+    syncsBefore = syncsBegun_;
+    return 0;
+}
 
 WriteOutcome WriteBatch::add(std::size_t key, const std::string& path, std::span<const std::uint8_t> bytes)
 {
+    std::uint64_t syncsBefore = 0;
     std::optional<StagedWrite> staged;
-    if (WriteOutcome outcome = StagedWrite::stage(path, bytes, staged); !outcome.done()) return outcome;
-    auto file = std::make_unique<Pending>(Pending{key, std::move(staged)});
+    const auto before = [&](int fd, dev_t device, const std::string& directory) {
+        return beforeWriting(fd, device, directory, syncsBefore);
+    };
+    if (WriteOutcome outcome = StagedWrite::stage(path, bytes, staged, before); !outcome.done()) return outcome;
+    auto file = std::make_unique<Pending>(Pending{key, std::move(staged), syncsBefore});
     const std::lock_guard lock(mutex_);
     added_.push_back(std::move(file));
     ++count_;
@@ -59,26 +84,43 @@ WriteBatch::Outcomes WriteBatch::settle(Outcomes outcomes)
     return outcomes;
 }
 
+std::map<dev_t, int> WriteBatch::sync(const std::set<dev_t>& devices)
+{
+    std::map<dev_t, int> errors;
+    for (const dev_t device : devices) {
+        std::uint64_t number = 0;
+        int fd = -1;
+        {
+            const std::lock_guard lock(mutex_);
+            number = ++syncsBegun_;
+            fd = fileSystems_.at(device).fd;
+        }
+        const int error = syncFileSystem(fd);
+        if (error != 0) {
+            const std::lock_guard lock(mutex_);
+            fileSystems_.at(device).lastFailed = number;
+        }
+        errors[device] = error;
+    }
+    return errors;
+}
+
 WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
 {
     // One sync for each file system the files are on: it makes the bytes of
     // the added files durable and the names of the placed ones.
-    std::map<dev_t, int> syncs;  // the error of each file system's sync
-    auto sync = [&](const Pending& file) {
-        if (!file.staged) return;
-        const auto [entry, fresh] = syncs.try_emplace(file.staged->device(), 0);
-        if (fresh) entry->second = syncFileSystem(file.staged->fd());
-    };
-    for (const auto& file : added) sync(*file);
-    for (const auto& file : placed) sync(*file);
+    std::set<dev_t> devices;
+    for (const Files* files : {&added, &placed})
+        for (const auto& file : *files)
+            if (file->staged) devices.insert(file->staged->device());
+    const std::map<dev_t, int> errors = sync(devices);
 
     Outcomes outcomes;
-    // Where a sync failed, the names it should have made durable may be lost:
-    // a later flush would not bring them back (the failure is reported once),
-    // so those files fail.
+    // Where the sync failed, the names it should have made durable may be
+    // lost, and no later sync would say so: those files fail.
     for (auto& file : placed) {
         StagedWrite& staged = *file->staged;
-        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(syncs[staged.device()])));
+        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(errors.at(staged.device()))));
     }
     placed.clear();
 
@@ -89,8 +131,15 @@ WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
             continue;
         }
         StagedWrite& staged = *file->staged;
-        // Where a sync failed, each file there is flushed on its own to find which.
-        if (syncs[staged.device()] != 0 && ::fsync(staged.fd()) != 0) {
+        // A sync that failed since its bytes were written may have lost
+        // them, whether the file was in the batch then or not: its own flush
+        // tells.
+        std::uint64_t lastFailed = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            lastFailed = fileSystems_.at(staged.device()).lastFailed;
+        }
+        if (lastFailed != 0 && lastFailed >= file->syncsBefore && ::fsync(staged.fd()) != 0) {
             const int error = errno;
             outcomes.emplace_back(file->key, staged.finish(writeFailed(Stage::Write, error)));
             continue;
@@ -123,18 +172,10 @@ WriteBatch::Outcomes WriteBatch::commit()
     Files added, placed;
     take(added, placed);
     Outcomes outcomes = syncAndPlace(added, placed);
-    // No step follows: the names placed now are made durable by a flush of
-    // their directories.
-    std::map<std::string, int> directories;  // the error of each directory's flush
-    for (const auto& file : added) {
-        const StagedWrite& staged = *file->staged;
-        const auto [entry, fresh] = directories.try_emplace(directoryOf(staged.target()), 0);
-        if (fresh) entry->second = syncDirectory(entry->first, staged.fd());
-    }
-    for (auto& file : added) {
-        StagedWrite& staged = *file->staged;
-        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(directories[directoryOf(staged.target())])));
-    }
+    // No step follows: one more sync makes the names placed now durable.
+    Files none;
+    Outcomes names = syncAndPlace(none, added);
+    outcomes.insert(outcomes.end(), names.begin(), names.end());
     return settle(std::move(outcomes));
 }
 

@@ -4,12 +4,16 @@
 #include "platform/system/write_outcome.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace kelmorite {
 
@@ -21,13 +25,19 @@ namespace kelmorite {
 // syncs the file systems of the files in the batch once, which makes the
 // bytes of the files added before it durable, so they are put in place; and
 // makes the names of the files put in place at the step before durable, so
-// those are done. commit() finishes every file. A crash never leaves a torn
-// file. A file is given as done only once it is durable in its place: where a
-// sync fails, the files whose bytes it covered are flushed one by one (each
-// file's own flush reports whether its bytes were lost), and the files whose
-// names it covered fail (a later flush of their directory would not report
-// names the failed sync lost). add() may be called from several threads;
-// step() and commit() by one at a time.
+// those are done. commit() finishes every file with two syncs: bytes, then
+// names. A crash never leaves a torn file.
+//
+// A file is given as done only once it is durable in its place. Linux
+// reports a failed write-back once to each descriptor open when it failed,
+// and a later sync that succeeds does not bring the lost data back. So each
+// file system is synced through a descriptor opened before any byte of the
+// batch was written there, which sees every failure since; when a sync fails,
+// every file whose bytes were written before it is flushed on its own (its
+// own descriptor, opened before its bytes were written, tells whether they
+// were lost), also a file added to the batch only after that sync, and the
+// files whose names it covered fail. add() may be called from several
+// threads; step() and commit() by one at a time.
 class WriteBatch {
 public:
     using Outcomes = std::vector<std::pair<std::size_t, WriteOutcome>>;
@@ -53,11 +63,23 @@ public:
 private:
     struct Pending;
     using Files = std::vector<std::unique_ptr<Pending>>;
+    // A file system of the batch: the descriptor it is synced through, and
+    // the number of the last of its syncs that failed (0: none).
+    struct FileSystem {
+        int fd = -1;
+        std::uint64_t lastFailed = 0;
+    };
+
+    // Before a file's bytes are written: its file system known to the batch,
+    // and the number of syncs begun so far. 0 or the error.
+    int beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore);
+    // One sync of each of the file systems; the error of each.
+    std::map<dev_t, int> sync(const std::set<dev_t>& devices);
     // Syncs the file systems of the files and puts the added ones in place;
     // gives the outcomes of those that failed, of those written in place, and
     // of the placed ones (done, or failed where the sync of their names
     // failed); leaves in added the ones put in place now.
-    static Outcomes syncAndPlace(Files& added, Files& placed);
+    Outcomes syncAndPlace(Files& added, Files& placed);
     // Takes the files out of the batch for a step or the commit.
     void take(Files& added, Files& placed);
     // The outcomes given: those files have left the batch.
@@ -67,6 +89,8 @@ private:
     Files added_;            // written, bytes not yet known to be durable
     Files placed_;           // in place, names not yet known to be durable
     std::size_t count_ = 0;  // in the batch, also while a step has them
+    std::map<dev_t, FileSystem> fileSystems_;
+    std::uint64_t syncsBegun_ = 0;
 };
 
 }  // namespace kelmorite

@@ -8,6 +8,10 @@
  *   KELMORITE_FAULT_SEED      the seed (a number)
  *   KELMORITE_FAULT_PERMILLE  "P" or "P,call=P,...": the chance of a fault per
  *                             call, per mille, for every call and for some
+ *   KELMORITE_FAULT_FROM      "call=N,...": a call may fail only from its Nth
+ *                             time on, counted over every path (a test that
+ *                             needs the first sync to work and the second to
+ *                             fail gives "syncfs=2" with syncfs=1000 above)
  *   KELMORITE_FAULT_LOG       the file each fault and each finding is appended to
  *   KELMORITE_FAULT_NO_TMPFILE when set, O_TMPFILE under the prefix gives
  *                             EOPNOTSUPP, as on a file system without unnamed
@@ -142,6 +146,8 @@ static struct {
     int active;
     uint64_t seed;
     unsigned permille[kCalls];
+    uint64_t from[kCalls];  /* a call fails only from its from-th time on */
+    uint64_t made[kCalls];  /* the times each call was made under the prefix */
     char prefix[PATH_MAX];
     size_t prefixLength;
     int log;
@@ -203,6 +209,21 @@ static void parsePermille(const char* text)
     }
 }
 
+static void parseFrom(const char* text)
+{
+    while (text != NULL && *text != '\0') {
+        const char* equals = strchr(text, '=');
+        if (equals == NULL) break;
+        char* end = NULL;
+        const unsigned long long value = strtoull(equals + 1, &end, 10);
+        for (int call = 0; call < kCalls; ++call)
+            if (strlen(kCallNames[call]) == (size_t)(equals - text) &&
+                strncmp(kCallNames[call], text, (size_t)(equals - text)) == 0)
+                config.from[call] = value;
+        text = end != NULL && *end == ',' ? end + 1 : NULL;
+    }
+}
+
 static void initialize(void)
 {
     const char* prefix = getenv("KELMORITE_FAULT_PREFIX");
@@ -220,6 +241,7 @@ static void initialize(void)
     if (log != NULL) config.log = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     config.reports = getenv("KELMORITE_FAULT_REPORTS") != NULL;
     config.noUnnamedFiles = getenv("KELMORITE_FAULT_NO_TMPFILE") != NULL;
+    parseFrom(getenv("KELMORITE_FAULT_FROM"));
 }
 
 /* One line to the log, in one write so that lines of threads do not mix. */
@@ -547,6 +569,7 @@ static int decide(enum Call call, const char* name, const char* key, int creatin
     const uint64_t n = count(callKey);
     const uint64_t hash = mix(config.seed ^ mix(callKey ^ mix(n)));
     *draw = mix(hash);
+    if (++config.made[call] < config.from[call]) return 0;
     if (hash % 1000 >= config.permille[call]) return 0;
     const struct Errors errors = errorsOf(call, creating);
     const int error = errors.list[(hash >> 20) % errors.count];

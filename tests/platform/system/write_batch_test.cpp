@@ -140,31 +140,39 @@ TEST(WriteBatch, ATargetChangedWhileItsTileWaitsIsJudgedAsItIsWhenPlaced)
 }
 
 // The half of the next test that runs in a child under the fault library,
-// which fails every fsync under the directory it is given.
-TEST(WriteBatchUnderFaults, DISABLED_TheCommitsFlushOfTheDirectoryFails)
+// which lets the first sync of a file system work and fails every later one.
+TEST(WriteBatchUnderFaults, DISABLED_TheSyncAfterThePlacingFails)
 {
     const char* directory = std::getenv("KELMORITE_FAULT_PREFIX");
     ASSERT_NE(directory, nullptr);
+    auto failed = [](const WriteBatch::Outcomes& outcomes) {
+        return outcomes.size() == 1 && outcomes[0].second.stage == WriteOutcome::Stage::Write &&
+               (outcomes[0].second.error == EIO || outcomes[0].second.error == ENOSPC);
+    };
     WriteBatch batch;
-    ASSERT_TRUE(batch.add(1, std::string(directory) + "/new.Bmp", bytesOf("new")).done());
-    const auto outcomes = batch.commit();
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].second.stage, WriteOutcome::Stage::Write);
-    EXPECT_EQ(outcomes[0].second.error == EIO || outcomes[0].second.error == ENOSPC, true) << outcomes[0].second.error;
+    ASSERT_TRUE(batch.add(1, std::string(directory) + "/first.Bmp", bytesOf("first")).done());
+    EXPECT_TRUE(batch.step().empty());  // its bytes durable: put in place
+    EXPECT_TRUE(failed(batch.step())) << "the sync of its name failed, yet it was given as done";
+
+    // A file whose bytes a failed sync may have lost, then committed.
+    ASSERT_TRUE(batch.add(2, std::string(directory) + "/second.Bmp", bytesOf("second")).done());
+    EXPECT_TRUE(failed(batch.commit()));
 }
 
-// A file is given as done only once its name is durable: where the flush of
-// its directory fails, the file fails, though its bytes are in place.
-TEST(WriteBatch, AFailedFlushOfTheDirectoryFailsTheFilesItHolds)
+// A file is given as done only once its bytes and its name are durable: a
+// failed sync fails the files whose names it should have made durable,
+// though their bytes are in place, and the files whose bytes it may have lost.
+TEST(WriteBatch, ASyncThatFailsFailsTheFilesItCovered)
 {
     TempDir dir;
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string script = "LD_PRELOAD='" KELMORITE_FAULT_SHIM "' KELMORITE_FAULT_PREFIX='" + dir.path() +
-                               "' KELMORITE_FAULT_PERMILLE='0,fsync=1000' ASAN_OPTIONS='" +
-                               (asan != nullptr ? std::string(asan) + ":" : "") +
-                               "verify_asan_link_order=0' exec /proc/" + std::to_string(::getpid()) +
-                               "/exe --gtest_also_run_disabled_tests "
-                               "--gtest_filter=WriteBatchUnderFaults.DISABLED_TheCommitsFlushOfTheDirectoryFails";
+    const std::string script =
+        "LD_PRELOAD='" KELMORITE_FAULT_SHIM "' KELMORITE_FAULT_PREFIX='" + dir.path() +
+        "' KELMORITE_FAULT_PERMILLE='0,syncfs=1000' KELMORITE_FAULT_FROM='syncfs=2' ASAN_OPTIONS='" +
+        (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0' exec /proc/" +
+        std::to_string(::getpid()) +
+        "/exe --gtest_also_run_disabled_tests "
+        "--gtest_filter=WriteBatchUnderFaults.DISABLED_TheSyncAfterThePlacingFails";
     const test::ProcessRun run = test::runProcess({"/bin/sh", "-c", script}, dir.path());
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
