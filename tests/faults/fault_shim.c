@@ -1046,6 +1046,84 @@ int fchown(int fd, uid_t owner, gid_t group)
 
 /* Closes the descriptor whatever happens, as Linux does; a failed close of a
  * file with data not yet on disk loses it (as on a network file system). */
+/* ---- copies of descriptors ---- */
+
+/* A copy of a descriptor refers to the same open file: it gets the same
+ * record (the copy's own, so that closing one leaves the other). An earlier
+ * record of the new number is dropped, as dup2 closes it. */
+static int copied(int from, int to)
+{
+    if (to < 0) return to;
+    const int saved = errno;
+    pthread_mutex_lock(&lock);
+    if (to >= 3 && to < kMostFds && to != from) {
+        free(descriptors[to]);
+        descriptors[to] = NULL;
+        const struct Descriptor* original = descriptorOf(from);
+        if (original != NULL) {
+            struct Descriptor* copy = malloc(sizeof *copy);
+            if (copy != NULL) *copy = *original;
+            descriptors[to] = copy;
+        }
+    }
+    pthread_mutex_unlock(&lock);
+    errno = saved;
+    return to;
+}
+
+int dup(int fd)
+{
+    int (*next)(int);
+    REAL(next, "dup");
+    return copied(fd, next(fd));
+}
+
+int dup2(int fd, int to)
+{
+    int (*next)(int, int);
+    REAL(next, "dup2");
+    return copied(fd, next(fd, to));
+}
+
+int dup3(int fd, int to, int flags)
+{
+    int (*next)(int, int, int);
+    REAL(next, "dup3");
+    return copied(fd, next(fd, to, flags));
+}
+
+/* Every command's argument is passed on as the C library passes it: one
+ * machine word, read as a pointer. */
+static int fcntlThrough(const char* name, int fd, int command, void* argument)
+{
+    int (*next)(int, int, ...);
+    if (strcmp(name, "fcntl64") == 0)
+        REAL(next, "fcntl64");
+    else
+        REAL(next, "fcntl");
+    const int result = next(fd, command, argument);
+    if (command == F_DUPFD || command == F_DUPFD_CLOEXEC) return copied(fd, result);
+    return result;
+}
+
+int fcntl(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlThrough("fcntl", fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    return fcntlThrough("fcntl64", fd, command, argument);
+}
+
 int close(int fd)
 {
     pthread_once(&once, initialize);
