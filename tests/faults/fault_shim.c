@@ -146,8 +146,8 @@ static struct {
     int active;
     uint64_t seed;
     unsigned permille[kCalls];
-    uint64_t from[kCalls];  /* a call fails only from its from-th time on */
-    uint64_t made[kCalls];  /* the times each call was made under the prefix */
+    uint64_t from[kCalls]; /* a call fails only from its from-th time on */
+    uint64_t made[kCalls]; /* the times each call was made under the prefix */
     char prefix[PATH_MAX];
     size_t prefixLength;
     int log;
