@@ -55,4 +55,17 @@ std::string describe(const SeedPlan& plan)
            plan.settingsFaults + (plan.unnamedFiles ? "" : ", no unnamed files");
 }
 
+Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& part,
+                         const std::string& faults, bool reports)
+{
+    const std::string work = run.directory + "/work", base = run.directory + "/" + part;
+    return Launch{
+        std::move(argv),
+        faultEnvironment(run.programs, work, run.plan.seed, faults, base + ".log", reports, run.plan.unnamedFiles),
+        work,
+        base + ".out",
+        base + ".err",
+        run.limit};
+}
+
 }  // namespace kelmorite::faults

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelmorite::faults {
 
@@ -37,5 +38,12 @@ struct SeedRun {
     Programs programs;
     std::chrono::seconds limit{300};
 };
+
+// A program of the seed's run, under the fault library with the chances
+// given, in the run's work directory; its output, error output and the
+// library's log go to PART.out, PART.err and PART.log in the run's directory.
+// With reports, the library checks the program's "X -> PATH" lines.
+Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& part,
+                         const std::string& faults, bool reports);
 
 }  // namespace kelmorite::faults

@@ -80,14 +80,8 @@ void runSettings(const SeedRun& run, Findings& findings)
         states.emplace_back(text);
     }
 
-    const std::string log = run.directory + "/settings.log";
-    Launch launch{
-        {run.programs.settingsWriter, path},
-        faultEnvironment(run.programs, work, run.plan.seed, run.plan.settingsFaults, log, false, run.plan.unnamedFiles),
-        work,
-        run.directory + "/settings.out",
-        run.directory + "/settings.err",
-        run.limit};
+    const Launch launch =
+        launchUnderFaults(run, {run.programs.settingsWriter, path}, "settings", run.plan.settingsFaults, false);
     const Ending ending = runProgram(launch);
     const std::string err = test::readText(launch.errPath);
     const bool damaged = err.find("may be damaged") != std::string::npos;

@@ -109,13 +109,9 @@ void runTiles(const SeedRun& run, const std::vector<Picture>& pictures, Findings
     }
 
     const std::string log = run.directory + "/tiles.log";
-    Launch launch{
-        {run.programs.tool, "-j", std::to_string(run.plan.jobs), "--to", tiles, sources},
-        faultEnvironment(run.programs, work, run.plan.seed, run.plan.tileFaults, log, true, run.plan.unnamedFiles),
-        work,
-        run.directory + "/tiles.out",
-        run.directory + "/tiles.err",
-        run.limit};
+    const Launch launch =
+        launchUnderFaults(run, {run.programs.tool, "-j", std::to_string(run.plan.jobs), "--to", tiles, sources},
+                          "tiles", run.plan.tileFaults, true);
     const Ending ending = runProgram(launch);
     if (ending.hung || ending.signal != 0) findings.add("kelmorite-tile " + describe(ending, launch), "");
 
