@@ -512,9 +512,9 @@ const std::map<std::string, SuiteAnswer>& suiteAnswers()
         {"q/rgb24jpeg.bmp", {invalid, "bit count"}},
         {"q/rgb24largepal.bmp", decodes},
         {"q/rgb24lprof.bmp", decodes},
+        {"q/rgb24ownprof.bmp", decodes},  // a profile is ignored
+        {"q/rgb24ownprof2.bmp", decodes},
         {"q/rgb24png.bmp", {invalid, "bit count"}},
-        {"q/rgb24prof.bmp", decodes},
-        {"q/rgb24prof2.bmp", decodes},
         {"q/rgb24rle24.bmp", {invalid, "compression"}},  // 24-bit run-length coding
         {"q/rgb32-111110.bmp", decodes},
         {"q/rgb32-7187.bmp", decodes},
