@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/shown_name.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -13,6 +14,8 @@ namespace kelmorite::ui {
 namespace {
 
 constexpr int kRowHeight = 16;
+// Each entry's path, as the bytes the system gave (a QByteArray): a path
+// need not be UTF-8, and no text conversion may change it.
 constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
@@ -47,8 +50,8 @@ void DirectoryListBox::fill()
     int depth = 0;
     QListWidgetItem* current = nullptr;
     auto add = [&](const std::string& label, const std::string& path, int indent) {
-        auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + QString::fromStdString(label), this);
-        item->setData(kPathRole, QString::fromStdString(path));
+        auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + shownName(label), this);
+        item->setData(kPathRole, QByteArray::fromStdString(path));
         item->setSizeHint(QSize(0, kRowHeight));
         return item;
     };
@@ -67,7 +70,7 @@ void DirectoryListBox::fill()
 void DirectoryListBox::enter(QListWidgetItem* item)
 {
     if (item == nullptr) return;
-    const std::string path = item->data(kPathRole).toString().toStdString();
+    const std::string path = item->data(kPathRole).toByteArray().toStdString();
     guard_([&] { setDirectory(path); });
 }
 

@@ -1,6 +1,7 @@
 // A directory list: the path from "/" down to the current directory, then its
 // subdirectories; a double click or Enter enters one. The current directory's
 // name is bold, so it stays recognisable while another entry is highlighted.
+// Each entry keeps its path as bytes and shows its name as shownName gives it.
 #pragma once
 
 #include "platform/ui/action_guard.h"
