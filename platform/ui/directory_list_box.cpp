@@ -7,8 +7,11 @@
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/shown_name.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kelmorite::ui {
 namespace {
@@ -72,6 +75,32 @@ void DirectoryListBox::enter(QListWidgetItem* item)
     if (item == nullptr) return;
     const std::string path = item->data(kPathRole).toByteArray().toStdString();
     guard_([&] { setDirectory(path); });
+}
+
+// Qt's own search matches the start of an entry's text, which begins with
+// the indent, so only the root could be found. The shown name never begins
+// with a space (shownName escapes one), so the indent is the leading spaces.
+void DirectoryListBox::keyboardSearch(const QString& search)
+{
+    if (count() == 0 || search.isEmpty()) return;
+    const bool newSearch =
+        !typedAt_.isValid() || typedAt_.restart() > QApplication::keyboardInputInterval() || typed_.isEmpty();
+    typed_ = newSearch ? search : typed_ + search;
+    if (!typedAt_.isValid()) typedAt_.start();
+    // The same key again steps through the entries that start with it.
+    const bool sameKey = typed_.count(typed_.front()) == typed_.size();
+    const QString wanted = sameKey ? QString(typed_.front()) : typed_;
+    const int from = std::max(currentRow(), 0) + (newSearch || sameKey ? 1 : 0);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* candidate = item((from + i) % count());
+        const QString text = candidate->text();
+        qsizetype indent = 0;
+        while (indent < text.size() && text[indent] == u' ') ++indent;
+        if (QStringView(text).mid(indent).startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentItem(candidate);
+            return;
+        }
+    }
 }
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)

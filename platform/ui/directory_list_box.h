@@ -6,6 +6,7 @@
 
 #include "platform/ui/action_guard.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <string>
@@ -32,6 +33,10 @@ public:
     // changing nothing.
     void setDirectory(const std::string& directory);
 
+    // Type-ahead: highlights the next entry whose shown name (without its
+    // indent) starts with the text typed in quick succession.
+    void keyboardSearch(const QString& search) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -44,6 +49,8 @@ private:
     DriveComboBox* drive_ = nullptr;
     FileListBox* files_ = nullptr;
     ActionGuard guard_;
+    QString typed_;
+    QElapsedTimer typedAt_;
 };
 
 }  // namespace kelmorite::ui

@@ -152,10 +152,12 @@ TEST_F(Browser, ANameOfAnyBytesShowsApartAndIsEntered)
     QTest::keyClick(&directories, Qt::Key_Return);
     EXPECT_EQ(directories.directory(), dir.file("dir\xff"));
 
+    // Typing the start of a shown name, past the indent, finds its entry.
     directories.setDirectory(dir.path());
-    directories.setCurrentRow(rowOf("two\\nlines"));
+    QTest::keyClicks(&directories, "two\\r");
+    EXPECT_EQ(directories.currentRow(), rowOf("two\\rlines"));
     QTest::keyClick(&directories, Qt::Key_Return);
-    EXPECT_EQ(directories.directory(), dir.file("two\nlines"));
+    EXPECT_EQ(directories.directory(), dir.file("two\rlines"));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
