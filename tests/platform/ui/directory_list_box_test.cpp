@@ -127,6 +127,15 @@ TEST_F(Browser, ANameOfAnyBytesShowsApartAndIsEntered)
         ::mkdir(dir.file(name).c_str(), 0755);
     ::mkdir(dir.file("dir\xff/deeper").c_str(), 0755);
     test::writeFile(dir.file("dir\xff/in.bmp"), std::string("x"));
+
+    // Entered by its bytes, whatever its text shows: from below, its entry
+    // is the one above the current directory's.
+    directories.setDirectory(dir.file("dir\xff/deeper"));
+    QTest::keyClick(&directories, Qt::Key_Up);
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(directories.directory(), dir.file("dir\xff"));
+
     directories.setDirectory(dir.path());
     for (const char* shown : {"dir\\xFF", "dir\\xFE", "two\\nlines", "two\\rlines", "back\\\\slash"})
         EXPECT_GE(rowOf(shown), 0) << shown;
