@@ -2,13 +2,18 @@
 #include "app/window_dialogs.h"
 
 #include "app/window_placement.h"
+#include "platform/ui/shown_name.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace kelmorite::app {
 namespace {
@@ -24,6 +29,48 @@ QMessageBox::ButtonRole roleOf(DialogButton button)
     }
     return QMessageBox::AcceptRole;
 }
+
+// QMessageBox's label breaks lines only between words, so a long path ran
+// past the box's edge. The label is made selectable, which lays its text out
+// in a text document, and that document breaks between words where it can
+// and inside a word too long for a line. The label sets its wrap mode again
+// whenever it lays the text out anew (a resize, a new font), so the mode is
+// put back each time the document's layout changes, before the text is
+// measured or drawn. The text itself is not touched: it reads back as given.
+void breakLongWords(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return;
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse);
+    auto* document = label->findChild<QTextDocument*>();
+    if (document == nullptr) return;
+    const auto keep = [document] {
+        QTextOption option = document->defaultTextOption();
+        if (option.wrapMode() != QTextOption::WordWrap) return;  // also when the box measures one long line
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document->setDefaultTextOption(option);
+    };
+    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, document, keep,
+                     Qt::DirectConnection);
+    keep();
+}
+
+// Keeps a box centred on its screen: QMessageBox settles its size only when
+// it is shown, wider for a long text than it was laid out before.
+class KeepCentred final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize && box->screen() != nullptr)
+            box->move(centredPosition(box->screen()->availableGeometry(), box->size()));
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -47,8 +94,10 @@ std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QString::fromStdString(dialog.title));
     box->setIcon(dialog.icon == DialogIcon::Question ? QMessageBox::Question : QMessageBox::Critical);
-    box->setText(QString::fromStdString(dialog.text));
+    // The text may hold paths of any bytes: shown readably, never as U+FFFD.
+    box->setText(ui::shownMessage(dialog.text));
     box->setTextFormat(Qt::PlainText);
+    breakLongWords(*box);
     for (const DialogButton button : dialog.buttons) {
         QPushButton* added = box->addButton(QString::fromStdString(buttonCaption(button)), roleOf(button));
         added->setProperty(kButtonProperty, int(button));
@@ -62,6 +111,7 @@ std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget
         box->adjustSize();
         box->move(centredPosition(screen->availableGeometry(), box->size()));
     }
+    box->installEventFilter(new KeepCentred(box.get()));
     return box;
 }
 

@@ -2,6 +2,7 @@
 #include "files/settings.h"
 
 #include "platform/system/directories.h"
+#include "platform/system/ini_text.h"
 
 #include <filesystem>
 
@@ -18,6 +19,23 @@ std::string storedDirectory(const std::string& value)
     std::string path = std::filesystem::path(value).lexically_normal().string();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return directoryExists(path) ? path : "";
+}
+
+// A directory as a settings value can hold it: a value cannot hold a line
+// break, loses the blanks at its ends and is read back at most kMaxIniValue
+// bytes long. A directory whose path breaks one of these is stored as the
+// nearest directory above it that keeps them, so that the window can always
+// close and the next start opens close by, never in another directory of a
+// similar name.
+std::string storableDirectory(std::string path)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (path.size() > 1 &&
+           (path.find_first_of("\r\n") != std::string::npos || blank(path.back()) || path.size() > kMaxIniValue)) {
+        const std::size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return path;
 }
 
 }  // namespace
@@ -38,8 +56,8 @@ void saveSettings(std::unique_ptr<IniFile>& settings, const SettingsControls& co
 {
     settings->writeBool(kSettingsSection, kBackgroundKey, controls.backgroundOption());
     settings->writeBool(kSettingsSection, kResizedNameKey, controls.resizedNameOption());
-    settings->writeString(kSettingsSection, kDirectoryFromKey, controls.sourceDirectory());
-    settings->writeString(kSettingsSection, kDirectoryToKey, controls.targetDirectory());
+    settings->writeString(kSettingsSection, kDirectoryFromKey, storableDirectory(controls.sourceDirectory()));
+    settings->writeString(kSettingsSection, kDirectoryToKey, storableDirectory(controls.targetDirectory()));
     settings.reset();  // every write is on disk already; nothing is left to flush
 }
 

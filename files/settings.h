@@ -40,8 +40,11 @@ public:
 void restoreSettings(const IniFile& settings, SettingsControls& controls);
 
 // Writes the two options and the two directories in this order, then frees
-// the settings object. A refused write ("Unable to write to %s") stops at its
-// key and leaves the object alive, so that the next save starts again.
+// the settings object. A directory the file cannot hold as it is (a line
+// break, a blank at an end, longer than a value) is written as the nearest
+// directory above it that it can hold. A refused write ("Unable to write to
+// %s") stops at its key and leaves the object alive, so that the next save
+// starts again.
 void saveSettings(std::unique_ptr<IniFile>& settings, const SettingsControls& controls);
 
 }  // namespace kelmorite

@@ -5,14 +5,20 @@
 #include "platform/system/errors.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/shown_name.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kelmorite::ui {
 namespace {
 
 constexpr int kRowHeight = 16;
+// Each entry's path, as the bytes the system gave (a QByteArray): a path
+// need not be UTF-8, and no text conversion may change it.
 constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
@@ -47,8 +53,8 @@ void DirectoryListBox::fill()
     int depth = 0;
     QListWidgetItem* current = nullptr;
     auto add = [&](const std::string& label, const std::string& path, int indent) {
-        auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + QString::fromStdString(label), this);
-        item->setData(kPathRole, QString::fromStdString(path));
+        auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + shownName(label), this);
+        item->setData(kPathRole, QByteArray::fromStdString(path));
         item->setSizeHint(QSize(0, kRowHeight));
         return item;
     };
@@ -67,8 +73,34 @@ void DirectoryListBox::fill()
 void DirectoryListBox::enter(QListWidgetItem* item)
 {
     if (item == nullptr) return;
-    const std::string path = item->data(kPathRole).toString().toStdString();
+    const std::string path = item->data(kPathRole).toByteArray().toStdString();
     guard_([&] { setDirectory(path); });
+}
+
+// Qt's own search matches the start of an entry's text, which begins with
+// the indent, so only the root could be found. The shown name never begins
+// with a space (shownName escapes one), so the indent is the leading spaces.
+void DirectoryListBox::keyboardSearch(const QString& search)
+{
+    if (count() == 0 || search.isEmpty()) return;
+    const bool newSearch =
+        !typedAt_.isValid() || typedAt_.restart() > QApplication::keyboardInputInterval() || typed_.isEmpty();
+    typed_ = newSearch ? search : typed_ + search;
+    if (!typedAt_.isValid()) typedAt_.start();
+    // The same key again steps through the entries that start with it.
+    const bool sameKey = typed_.count(typed_.front()) == typed_.size();
+    const QString wanted = sameKey ? QString(typed_.front()) : typed_;
+    const int from = std::max(currentRow(), 0) + (newSearch || sameKey ? 1 : 0);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* candidate = item((from + i) % count());
+        const QString text = candidate->text();
+        qsizetype indent = 0;
+        while (indent < text.size() && text[indent] == u' ') ++indent;
+        if (QStringView(text).mid(indent).startsWith(wanted, Qt::CaseInsensitive)) {
+            setCurrentItem(candidate);
+            return;
+        }
+    }
 }
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)

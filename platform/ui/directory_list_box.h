@@ -1,10 +1,12 @@
 // A directory list: the path from "/" down to the current directory, then its
 // subdirectories; a double click or Enter enters one. The current directory's
 // name is bold, so it stays recognisable while another entry is highlighted.
+// Each entry keeps its path as bytes and shows its name as shownName gives it.
 #pragma once
 
 #include "platform/ui/action_guard.h"
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <string>
@@ -31,6 +33,10 @@ public:
     // changing nothing.
     void setDirectory(const std::string& directory);
 
+    // Type-ahead: highlights the next entry whose shown name (without its
+    // indent) starts with the text typed in quick succession.
+    void keyboardSearch(const QString& search) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -43,6 +49,8 @@ private:
     DriveComboBox* drive_ = nullptr;
     FileListBox* files_ = nullptr;
     ActionGuard guard_;
+    QString typed_;
+    QElapsedTimer typedAt_;
 };
 
 }  // namespace kelmorite::ui

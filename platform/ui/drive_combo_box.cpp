@@ -3,6 +3,7 @@
 
 #include "platform/system/directories.h"
 #include "platform/ui/directory_list_box.h"
+#include "platform/ui/shown_name.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -16,7 +17,7 @@ DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(par
     // The wheel never takes the focus; see wheelEvent.
     setFocusPolicy(Qt::StrongFocus);
     view()->setTextElideMode(Qt::ElideMiddle);
-    for (const auto& volume : mountedVolumes()) addItem(QString::fromStdString(volume));
+    for (const auto& volume : mountedVolumes()) addItem(shownName(volume), QByteArray::fromStdString(volume));
     setDrive(volumeOf(currentDirectory()));
     // Only the user's choice moves the directory list; setDrive does not.
     connect(this, &QComboBox::activated, this, [this](int) {
@@ -26,14 +27,16 @@ DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(par
     });
 }
 
-std::string DriveComboBox::drive() const { return currentText().toStdString(); }
+// Each item shows its mount point's shown name and keeps the mount point's
+// bytes as its data, so that no text conversion changes it.
+std::string DriveComboBox::drive() const { return currentData().toByteArray().toStdString(); }
 
 void DriveComboBox::setDrive(const std::string& mountPoint)
 {
-    const QString text = QString::fromStdString(mountPoint);
-    int index = findText(text);
+    const QByteArray bytes = QByteArray::fromStdString(mountPoint);
+    int index = findData(bytes);
     if (index < 0) {
-        addItem(text);
+        addItem(shownName(mountPoint), bytes);
         index = count() - 1;
     }
     setCurrentIndex(index);

@@ -1,5 +1,6 @@
 // A drive box: the machine's mounted volumes; choosing one moves the linked
 // directory list to it. A mount point too long for the box loses its middle.
+// Each item keeps its mount point as bytes and shows it as shownName gives it.
 #pragma once
 
 #include "platform/ui/action_guard.h"

@@ -2,6 +2,7 @@
 #include "platform/ui/file_list_box.h"
 
 #include "platform/system/directories.h"
+#include "platform/ui/shown_name.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -32,9 +33,10 @@ bool isMovementKey(int key)
 
 }  // namespace
 
-// The names of the directory as one vector; a row's text is made only when
-// the view asks for it (the visible rows), so a directory of 100,000 files
-// costs no object per file.
+// The names of the directory as one vector of their bytes; a row's text
+// (the shown name) is made only when the view asks for it (the visible rows,
+// or a type-ahead search, which so finds names by their shown text), so a
+// directory of 100,000 files costs no object per file.
 class FileListBox::Model final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -53,7 +55,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= int(names_.size())) return {};
-        if (role == Qt::DisplayRole) return QString::fromStdString(names_[std::size_t(index.row())]);
+        if (role == Qt::DisplayRole) return shownName(names_[std::size_t(index.row())]);
         if (role == Qt::SizeHintRole) return QSize(0, kRowHeight);
         return {};
     }

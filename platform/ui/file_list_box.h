@@ -1,4 +1,5 @@
 // A file list: the pictures of one directory, at most one of them selected.
+// Names are kept as their bytes and shown as shownName gives them.
 #pragma once
 
 #include <QListView>
@@ -27,7 +28,7 @@ public:
     // The list's directory, a "/" unless it ends in one, and the selected
     // name; the empty text with nothing selected.
     std::string selectedPath() const;
-    // The names shown, in their order.
+    // The names listed, as bytes, in their order.
     const std::vector<std::string>& names() const;
 
 signals:

@@ -3,10 +3,14 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace kelmorite::app {
@@ -35,6 +39,65 @@ TEST(WindowDialogs, TheErrorBoxAddsAFullStopAfterALetterDigitOrBackslash)
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->text(), "Stream read error.");
     EXPECT_EQ(captions(*box), QStringList{"OK"});
+}
+
+TEST(WindowDialogs, AMessageShowsEveryByteOfItsPathsReadably)
+{
+    // Paths in messages may hold any bytes; only the line breaks the program
+    // puts between a message and its reason stay breaks.
+    struct Case {
+        std::string message;
+        QString shown;
+    };
+    for (const Case& c : {
+             Case{"Cannot open file \"/p/a\xff\xfe.bmp\"", "Cannot open file \"/p/a\\xFF\\xFE.bmp\""},
+             Case{"Unable to write to /p/\xe2\x80\xaeini.Kelmor", "Unable to write to /p/\\u{202E}ini.Kelmor."},
+             Case{"Cannot open file \"/p/a\nb\tc\x1b\x7f\xc2\x85.bmp\"",
+                  "Cannot open file \"/p/a\nb\\tc\\x1B\\x7F\\u{0085}.bmp\""},
+             Case{"System Error.  Code: 5.\nInput/output error", "System Error.  Code: 5.\nInput/output error."},
+             Case{"A \"C:\\p\" caf\xc3\xa9 \xf0\x9f\x96\xbc",
+                  QString::fromUtf8("A \"C:\\p\" caf\xc3\xa9 \xf0\x9f\x96\xbc.")},
+         }) {
+        const auto box = makeErrorBox(c.message);
+        EXPECT_EQ(box->text(), c.shown) << c.message;
+        EXPECT_FALSE(box->text().contains(QChar::ReplacementCharacter)) << c.message;
+    }
+    // The deletion dialogs name their file the same way.
+    EXPECT_EQ(makeDialog(confirmationDialog("/p/a\xff\r.bmp"))->text(), "Are You Sure To Delete ?\r\n/p/a\\xFF\\r.bmp");
+}
+
+// A name of 259 bytes without a blank: the box wraps it inside its edge at
+// each display scale (the test runs again at scale 2).
+TEST(WindowDialogs, ALongUnbrokenNameWrapsInsideTheErrorBox)
+{
+    const std::string path = "/tmp/" + std::string(250, 'W') + ".bmp";
+    ASSERT_EQ(path.size(), 259u);
+    for (const std::string& message : {"Cannot create file \"" + path + "\". Permission denied", path,
+                                       "Cannot open file \"/" + std::string(240, 'i') + "/" + path + "\""}) {
+        const auto box = makeErrorBox(message);
+        EXPECT_EQ(box->text(), QString::fromStdString(errorBoxText(message)));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        // Centred on the screen at the width it settles at when shown.
+        const QPoint offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+        EXPECT_LE(std::abs(offCentre.x()), 10) << box->frameGeometry().x() << " " << box->frameGeometry().width();
+        // Every line as laid out lies within the label, the label within the box.
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().right(), box->rect().right());
+        const auto* document = label->findChild<QTextDocument*>();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->toPlainText(), box->text());
+        int lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (int i = 0; i < block.layout()->lineCount(); ++i, ++lines) {
+                const QTextLine line = block.layout()->lineAt(i);
+                EXPECT_LE(line.x() + line.naturalTextWidth(), label->contentsRect().width()) << "line " << lines;
+                EXPECT_LE(line.y() + line.height(), label->contentsRect().height() + 1) << "line " << lines;
+            }
+        EXPECT_GE(lines, 2);
+        box->hide();
+    }
 }
 
 TEST(WindowDialogs, TheConfirmationIsBuiltAsDescribedAndAnsweredByKeys)

@@ -79,6 +79,22 @@ TEST_F(Settings, WithoutAFileEverythingKeepsItsStateAndASaveWritesTheFourKeys)
               "start\r\n");
 }
 
+TEST_F(Settings, ADirectoryIsStoredAsItIsOrAsTheNearestOneAboveThatAValueCanHold)
+{
+    const std::string deep = "/" + std::string(2000, 'd') + "/" + std::string(100, 'e');
+    struct Case {
+        std::string directory, stored;
+    };
+    for (const Case& c :
+         {Case{"/a/caf\xe9 \xff", "/a/caf\xe9 \xff"}, Case{"/a/two\nlines/b", "/a"}, Case{"/a/b\r", "/a"},
+          Case{"/a/end \t/b ", "/a"}, Case{"/two\nlines", "/"}, Case{deep, "/" + std::string(2000, 'd')}}) {
+        controls.source = c.directory;
+        auto settings = std::make_unique<IniFile>(path);
+        saveSettings(settings, controls);
+        EXPECT_EQ(IniFile(path).readString(kSettingsSection, kDirectoryFromKey, ""), c.stored) << c.directory;
+    }
+}
+
 TEST_F(Settings, RestoresStoredValuesInOrder)
 {
     test::writeFile(path, "[setup]\r\nSAVE_WITH_BACKGROUND=0\r\nSave_With_Resized_Name=true\r\nDirectory_From=  " +

@@ -119,6 +119,77 @@ TEST_F(Browser, ADirectoryThatCannotBeEnteredIsRefusedAndNothingMoves)
     EXPECT_EQ(directories.directory(), dir.path());
 }
 
+TEST_F(Browser, ANameOfAnyBytesShowsApartAndIsEntered)
+{
+    // Names that are not UTF-8 or hold a line break, each beside one that
+    // differs only in such a byte.
+    for (const char* name : {"dir\xff", "dir\xfe", "two\nlines", "two\rlines", "back\\slash"})
+        ::mkdir(dir.file(name).c_str(), 0755);
+    ::mkdir(dir.file("dir\xff/deeper").c_str(), 0755);
+    test::writeFile(dir.file("dir\xff/in.bmp"), std::string("x"));
+
+    // Entered by its bytes, whatever its text shows: from below, its entry
+    // is the one above the current directory's.
+    directories.setDirectory(dir.file("dir\xff/deeper"));
+    QTest::keyClick(&directories, Qt::Key_Up);
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(directories.directory(), dir.file("dir\xff"));
+
+    directories.setDirectory(dir.path());
+    for (const char* shown : {"dir\\xFF", "dir\\xFE", "two\\nlines", "two\\rlines", "back\\\\slash"})
+        EXPECT_GE(rowOf(shown), 0) << shown;
+
+    auto doubleClick = [&](const QString& shown) {
+        QCoreApplication::processEvents();  // the view lays the new rows out
+        ASSERT_GE(rowOf(shown), 0) << shown.toStdString();
+        // As the window system delivers a double click: a click, then the second press.
+        const QPoint at = directories.visualItemRect(directories.item(rowOf(shown))).center();
+        QTest::mouseClick(directories.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(directories.viewport(), Qt::LeftButton, {}, at);
+    };
+    ASSERT_NO_FATAL_FAILURE(doubleClick("dir\\xFF"));
+    EXPECT_EQ(directories.directory(), dir.file("dir\xff"));
+    EXPECT_EQ(files.names(), std::vector<std::string>{"in.bmp"});
+    EXPECT_TRUE(directories.item(rowOf("dir\\xFF"))->font().bold());
+
+    // Its entry on the path from the root leads back to it from below.
+    ASSERT_NO_FATAL_FAILURE(doubleClick("deeper"));
+    EXPECT_EQ(directories.directory(), dir.file("dir\xff/deeper"));
+    ASSERT_GE(rowOf("dir\\xFF"), 0);
+    directories.setCurrentRow(rowOf("dir\\xFF"));
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_EQ(directories.directory(), dir.file("dir\xff"));
+
+    // Typing the start of a shown name, past the indent, finds its entry.
+    directories.setDirectory(dir.path());
+    QTest::keyClicks(&directories, "two\\r");
+    EXPECT_EQ(directories.currentRow(), rowOf("two\\rlines"));
+    QTest::keyClick(&directories, Qt::Key_Return);
+    EXPECT_EQ(directories.directory(), dir.file("two\rlines"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(Browser, TheDriveBoxKeepsEachMountPointsBytes)
+{
+    // Two volumes whose mount points differ only in bytes that are not UTF-8.
+    ::mkdir(dir.file("vol\xff").c_str(), 0755);
+    ::mkdir(dir.file("vol\xfe").c_str(), 0755);
+    drive.setDrive(dir.file("vol\xff"));
+    drive.setDrive(dir.file("vol\xfe"));
+    EXPECT_EQ(drive.drive(), dir.file("vol\xfe"));
+    drive.setDrive(dir.file("vol\xff"));
+    EXPECT_EQ(drive.drive(), dir.file("vol\xff"));
+    EXPECT_EQ(drive.currentText().toStdString(), dir.path() + "/vol\\xFF");
+    EXPECT_TRUE(drive.shownText().endsWith("vol\\xFF")) << drive.shownText().toStdString();
+
+    // Chosen by the user, a volume moves the directory list to its bytes.
+    drive.setFocus();
+    QTest::keyClick(&drive, Qt::Key_Down);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(directories.directory(), dir.file("vol\xfe"));
+}
+
 TEST_F(Browser, ChoosingADriveMovesItsDirectoryList)
 {
     ASSERT_GE(drive.count(), 1);

@@ -5,6 +5,7 @@
 #include "tests/platform/ui/user_input.h"
 #include "tests/support/temp_dir.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -179,6 +180,36 @@ TEST_F(Listed, ReReadingRaisesNoClickAndSelectsNothing)
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(list.selectedPath(), "");
     EXPECT_EQ(namesIn(list), (QStringList{"a.bmp", "B.BMP", "c.Bmp", "new.bmp", "r.bmp"}));
+}
+
+TEST(FileListBox, NamesOfAnyBytesShowApartAndAreFoundByTheirShownText)
+{
+    // Pairs that would look alike shown as they are: bytes that are not
+    // UTF-8, a line break against the escape's own text, a right-to-left
+    // override that turns "gpj.bmp" round.
+    test::TempDir dir;
+    for (const char* name : {"a\xff.bmp", "a\xfe.bmp", "b\n.bmp", "b\\n.bmp", "c\xe2\x80\xaegpj.bmp", "c\xc3\xa9.bmp"})
+        test::writeFile(dir.file(name), std::string("x"));
+    FileListBox list;
+    list.resize(185, 233);
+    list.setDirectory(dir.path());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QStringList shown = namesIn(list);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"a\\xFE.bmp", "a\\xFF.bmp", "b\\\\n.bmp", "b\\n.bmp", "c\\u{202E}gpj.bmp",
+                                  QString::fromUtf8("c\xc3\xa9.bmp")}));
+
+    // Typing the start of a shown name selects that file, with its bytes.
+    QTest::keyClicks(&list, "a\\xff");
+    EXPECT_EQ(list.selectedPath(), dir.file("a\xff.bmp"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    QTest::keyClick(&list, Qt::Key_C);
+    QTest::sendKeyEvent(QTest::Click, &list, Qt::Key_Eacute, QString::fromUtf8("\xc3\xa9"), Qt::NoModifier);
+    EXPECT_EQ(list.selectedPath(), dir.file("c\xc3\xa9.bmp"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&list, "b\\\\");
+    EXPECT_EQ(list.selectedPath(), dir.file("b\\n.bmp"));
 }
 
 TEST(FileListBox, TheSelectedPathAtTheRootHasOneSlash)
