@@ -54,13 +54,18 @@ TEST(KelmoriteCommand, ADisplayThatCannotBeReachedIsOneLineAndStatus1)
         std::vector<std::string> environment;
         std::string where;  // how the line names the display
     };
+    const auto joined = [](std::initializer_list<std::string> parts) {
+        std::string out;
+        for (const std::string& part : parts) out.append(out.empty() ? "" : ", ").append(part);
+        return out;
+    };
+    const std::string x11 = "DISPLAY=" + display;
+    const std::string compositor = "WAYLAND_DISPLAY=" + wayland;
     for (const Case& c : {
-             Case{{"DISPLAY=" + display}, "DISPLAY=" + display + ")"},
-             Case{{"WAYLAND_DISPLAY=" + wayland}, "WAYLAND_DISPLAY=" + wayland},
-             Case{{"WAYLAND_DISPLAY=" + wayland, "DISPLAY=" + display},
-                  "WAYLAND_DISPLAY=" + wayland + ", DISPLAY=" + display},
-             Case{{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + wayland},
-                  "QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=" + wayland},
+             Case{{x11}, x11 + ")"},
+             Case{{compositor}, compositor},
+             Case{{compositor, x11}, joined({compositor, x11})},
+             Case{{"QT_QPA_PLATFORM=wayland", compositor}, joined({"QT_QPA_PLATFORM=wayland", compositor})},
          }) {
         std::vector<std::string> command{"/usr/bin/env", "XDG_RUNTIME_DIR=" + dir.path()};
         command.insert(command.end(), c.environment.begin(), c.environment.end());
