@@ -2,6 +2,7 @@
 #include "app/frm_Kelmor.h"
 
 #include "app/window_dialogs.h"
+#include "app/window_frame.h"
 #include "app/window_placement.h"
 #include "files/settings.h"
 #include "platform/picture/background.h"
@@ -128,6 +129,7 @@ TfrmKelmor::TfrmKelmor(const Setup& setup, QWidget* parent) : QWidget(parent), s
     frmKelmor = this;
     ui::installAccessibleNames();
     buildControls();
+    app::frameWindow(*this);  // system menu and close only, at its fixed size
     connectHandlers();
     runGuarded([this] { FormCreate(this); });
 }
@@ -145,8 +147,6 @@ void TfrmKelmor::buildControls()
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QString(":/icons/kelmorite-%1.png").arg(side), QSize(side, side));
     setWindowIcon(icon);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
     setFont(designFont(11));
     setAcceptDrops(false);

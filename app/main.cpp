@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,83 @@ bool hasArgument(int argc, char** argv, std::initializer_list<std::string_view> 
     return false;
 }
 
+// While Qt connects to the display, its messages are held back. When no
+// platform can start, Qt writes several lines and aborts; instead the
+// program says so in one line of its own and ends with status 1. Once the
+// platform has started, the held messages go out as Qt would have written
+// them, and Qt's own handler is back.
+class DisplayConnection {
+public:
+    DisplayConnection() : previous_(qInstallMessageHandler(&DisplayConnection::hold)) { current_ = this; }
+    ~DisplayConnection()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        for (const Held& held : held_) {
+            const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(),
+                                             held.category.c_str());
+            previous_(held.type, context, held.text);
+        }
+    }
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        std::string file, function, category;
+        int line;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        DisplayConnection& self = *current_;
+        if (type == QtFatalMsg) self.fail();
+        // The platforms Qt was asked for but has no plugin for, named in the line.
+        const QString missing = QStringLiteral("Could not find the Qt platform plugin \"");
+        if (text.startsWith(missing)) {
+            const qsizetype end = text.indexOf(QLatin1Char('"'), missing.size());
+            if (end > 0) self.missingPlugins_.push_back(text.mid(missing.size(), end - missing.size()).toStdString());
+        }
+        self.held_.push_back({type, context.file != nullptr ? context.file : "",
+                              context.function != nullptr ? context.function : "",
+                              context.category != nullptr ? context.category : "", context.line, text});
+    }
+
+    // "kelmorite: cannot open the window: no display could be reached
+    // (WAYLAND_DISPLAY=wayland-0, DISPLAY=:0; no Qt platform plugin "wayland")"
+    [[noreturn]] void fail()
+    {
+        if (qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS"))
+            for (const Held& held : held_) std::fprintf(stderr, "%s\n", held.text.toLocal8Bit().constData());
+        std::string where;
+        for (const char* variable : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+            const char* value = std::getenv(variable);
+            if (value == nullptr || *value == '\0') continue;
+            where += (where.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+        }
+        for (const std::string& plugin : missingPlugins_) where += "; no Qt platform plugin \"" + plugin + "\"";
+        const std::string line = "kelmorite: cannot open the window: no display could be reached (" + where + ")\n";
+        std::fputs(line.c_str(), stderr);
+        ::_exit(1);
+    }
+
+    static DisplayConnection* current_;
+    QtMessageHandler previous_;
+    std::vector<Held> held_;
+    std::vector<std::string> missingPlugins_;
+};
+
+DisplayConnection* DisplayConnection::current_ = nullptr;
+
+// The application, made with Qt's messages held while it connects.
+QApplication* connectToDisplay(int& argc, char** argv)
+{
+    const DisplayConnection connecting;
+    return new QApplication(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,7 +148,7 @@ int main(int argc, char** argv)
                      "kelmorite: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application(connectToDisplay(argc, argv));
     QApplication::setApplicationName("Kelmorite");
     kelmorite::app::QtWindowDialogs dialogs([] { return static_cast<QWidget*>(frmKelmor); });
     const kelmorite::SettingsLocation settings = kelmorite::settingsLocation();

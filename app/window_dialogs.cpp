@@ -87,11 +87,12 @@ std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* p
         parent);
 }
 
-std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent)
+std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent, TitleBar titleBar)
 {
     // A child of the window, so that desktops keep it with the window (not
     // in the task bar of its own), but centred on the screen, not the window.
     auto box = std::make_unique<QMessageBox>(parent);
+    frameWindow(*box, titleBar);
     box->setWindowTitle(QString::fromStdString(dialog.title));
     box->setIcon(dialog.icon == DialogIcon::Question ? QMessageBox::Question : QMessageBox::Critical);
     // The text may hold paths of any bytes: shown readably, never as U+FFFD.

@@ -1,6 +1,7 @@
 // The window's message boxes: the default error box and the deletion dialogs.
 #pragma once
 
+#include "app/window_frame.h"
 #include "files/Uni_Message.h"
 
 #include <functional>
@@ -21,8 +22,10 @@ std::string errorBoxText(const std::string& message);
 // their buttons in a centred row below the text.
 std::unique_ptr<QMessageBox> makeErrorBox(const std::string& message, QWidget* parent = nullptr);
 // The dialog as described: title, icon, buttons with their captions, the
-// default (Enter) and the escape (Esc, close box) button.
-std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent = nullptr);
+// default (Enter) and the escape (Esc, close box) button. Its title bar, as
+// the window's, offers the system menu and the close box only.
+std::unique_ptr<QMessageBox> makeDialog(const DialogDescription& dialog, QWidget* parent = nullptr,
+                                        TitleBar titleBar = platformTitleBar());
 // The button of the dialog that a box's clicked button stands for; the
 // cancel button when none was clicked.
 DialogButton answerOf(const QMessageBox& box, const DialogDescription& dialog);

@@ -1,8 +1,11 @@
-// The kelmorite program as a process: its two options need no display.
+// The kelmorite program as a process: its two options need no display, and a
+// display that cannot be reached is one line and status 1.
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace kelmorite::app {
 namespace {
@@ -26,6 +29,60 @@ TEST(KelmoriteCommand, VersionAndHelpAnswerWithoutADisplay)
     const auto other = test::runProcess({KELMORITE_BINARY, "picture.bmp", "--frobnicate"}, dir.path(), kNoDisplay);
     EXPECT_EQ(other.status, 1);
     EXPECT_EQ(other.err, "kelmorite: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    EXPECT_TRUE(test::listNames(dir.path()).empty()) << "nothing written";
+}
+
+// An X display number with no server: no socket of that number exists.
+std::string staleDisplay()
+{
+    struct stat status {};
+    int number = 77;
+    while (::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &status) == 0) ++number;
+    return ":" + std::to_string(number);
+}
+
+// A display named but not there: Qt would write several lines and abort
+// (status 134); the program says it in one line and gives status 1. With or
+// without Qt's Wayland plugin installed, and whichever platform Qt tries.
+TEST(KelmoriteCommand, ADisplayThatCannotBeReachedIsOneLineAndStatus1)
+{
+    test::TempDir dir;
+    const std::string display = staleDisplay();
+    const std::string wayland = "kelmorite-no-compositor";  // in dir, the runtime directory: nothing there
+    const std::string prefix = "kelmorite: cannot open the window: no display could be reached (";
+    struct Case {
+        std::vector<std::string> environment;
+        std::string where;  // how the line names the display
+    };
+    const auto joined = [](std::initializer_list<std::string> parts) {
+        std::string out;
+        for (const std::string& part : parts) out.append(out.empty() ? "" : ", ").append(part);
+        return out;
+    };
+    const std::string x11 = "DISPLAY=" + display;
+    const std::string compositor = "WAYLAND_DISPLAY=" + wayland;
+    for (const Case& c : {
+             Case{{x11}, x11 + ")"},
+             Case{{compositor}, compositor},
+             Case{{compositor, x11}, joined({compositor, x11})},
+             Case{{"QT_QPA_PLATFORM=wayland", compositor}, joined({"QT_QPA_PLATFORM=wayland", compositor})},
+         }) {
+        std::vector<std::string> command{"/usr/bin/env", "XDG_RUNTIME_DIR=" + dir.path()};
+        command.insert(command.end(), c.environment.begin(), c.environment.end());
+        command.push_back(KELMORITE_BINARY);
+        const auto run =
+            test::runProcess(command, dir.path(),
+                             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "QT_DEBUG_PLUGINS"});
+        EXPECT_EQ(run.status, 1) << c.where << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(prefix + c.where, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // Without the Wayland plugin the line says so; that plugin may be installed here.
+    const auto missing = test::runProcess({"/usr/bin/env", "QT_QPA_PLATFORM=kelmorite-none", KELMORITE_BINARY},
+                                          dir.path(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, prefix + "QT_QPA_PLATFORM=kelmorite-none; no Qt platform plugin \"kelmorite-none\")\n");
     EXPECT_TRUE(test::listNames(dir.path()).empty()) << "nothing written";
 }
 
