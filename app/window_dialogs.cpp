@@ -57,7 +57,10 @@ void breakLongWords(QMessageBox& box)
 }
 
 // Keeps a box centred on its screen: QMessageBox settles its size only when
-// it is shown, wider for a long text than it was laid out before.
+// it is shown, wider for a long text than it was laid out before. A box that
+// a compositor has maximised or made full screen is left where it is: a move
+// then would send the box's own geometry while the compositor's state asks
+// for its size, and Wayland ends a client that does so.
 class KeepCentred final : public QObject {
 public:
     using QObject::QObject;
@@ -66,7 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Resize && box->screen() != nullptr)
+        const bool ownSize = (box->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+        if (event->type() == QEvent::Resize && ownSize && box->screen() != nullptr)
             box->move(centredPosition(box->screen()->availableGeometry(), box->size()));
         return false;
     }
