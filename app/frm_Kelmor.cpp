@@ -196,10 +196,14 @@ void TfrmKelmor::buildControls()
     for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo})
         runGuarded([&] { directories->setDirectory(currentDirectory()); });
 
-    // The focus visits the controls in this order, not in screen order.
+    // The focus visits the controls in this order, not in screen order. The
+    // size group's items stand together; Tab stops only at the chosen one.
     QWidget* const focusOrder[] = {TeButtonClose,
                                    TePageControl1->tabBar(),
                                    TeRadioGroupSize->item(0),
+                                   TeRadioGroupSize->item(1),
+                                   TeRadioGroupSize->item(2),
+                                   TeRadioGroupSize->item(3),
                                    TeButtonDeleteFrom,
                                    TeCheckBoxFilename,
                                    TeButtonSave,

@@ -6,6 +6,7 @@
 #include "platform/ui/radio_group.h"
 #include "tests/app/window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -111,13 +112,31 @@ TEST_F(WindowTest, TheFrameIsFixedWithOnlyTheSystemMenuAndCloseBox)
     EXPECT_FALSE(window->acceptDrops());
 }
 
-TEST_F(WindowTest, TabVisitsTheControlsInTheDesignedOrder)
+// The size group is one stop of the round, entered on its chosen item,
+// whichever that is: Tab and Shift+Tab walk the whole round both ways.
+class TabRound : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TabRound, VisitsTheControlsInTheDesignedOrderBothWays)
 {
     open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TfrmKelmor& w = *window;
-    const std::vector<std::pair<const char*, QWidget*>> order = {{"TeButtonClose", w.TeButtonClose},
+    const int chosen = GetParam();
+    // Chosen by the keys: into the group, then Down to the item; the first
+    // item is the one chosen at the start, before the focus was ever there.
+    if (chosen > 0) {
+        w.TePageControl1->tabBar()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.TeRadioGroupSize->item(0));
+        for (int i = 0; i < chosen; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    ASSERT_EQ(w.TeRadioGroupSize->itemIndex(), chosen);
+    w.TeButtonClose->setFocus();
+
+    const std::vector<std::pair<const char*, QWidget*>> round = {{"TeButtonClose", w.TeButtonClose},
                                                                  {"tab strip", w.TePageControl1->tabBar()},
-                                                                 {"TeRadioGroupSize", w.TeRadioGroupSize->item(0)},
+                                                                 {"TeRadioGroupSize", w.TeRadioGroupSize->item(chosen)},
                                                                  {"TeButtonDeleteFrom", w.TeButtonDeleteFrom},
                                                                  {"TeCheckBoxFilename", w.TeCheckBoxFilename},
                                                                  {"TeButtonSave", w.TeButtonSave},
@@ -128,16 +147,32 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheDesignedOrder)
                                                                  {"TeDirectoryListBoxFrom", w.TeDirectoryListBoxFrom},
                                                                  {"TeFileListBoxFrom", w.TeFileListBoxFrom},
                                                                  {"TeFileListBoxTo", w.TeFileListBoxTo},
-                                                                 {"TeDirectoryListBoxTo", w.TeDirectoryListBoxTo},
-                                                                 {"TeButtonClose again", w.TeButtonClose}};
-    w.TeButtonClose->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), w.TeButtonClose);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), order[i].second)
-            << "after " << order[i - 1].first << " expected " << order[i].first;
+                                                                 {"TeDirectoryListBoxTo", w.TeDirectoryListBoxTo}};
+    auto focused = [&]() -> std::string {
+        QWidget* f = QApplication::focusWidget();
+        for (const auto& [name, control] : round)
+            if (control == f) return name;
+        for (int i = 0; i < 4; ++i)
+            if (w.TeRadioGroupSize->item(i) == f) return "size item " + std::to_string(i);
+        return f == nullptr ? "nothing" : f->metaObject()->className();
+    };
+    const std::size_t n = round.size();
+    for (std::size_t step = 1; step <= n; ++step) {
+        const char* from = round[(n - step + 1) % n].first;
+        const char* name = round[(n - step) % n].first;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(focused(), name) << "after Shift+Tab from " << from;
     }
+    for (std::size_t step = 1; step <= n; ++step) {
+        const char* from = round[(step - 1) % n].first;
+        const char* name = round[step % n].first;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), name) << "after Tab from " << from;
+    }
+    EXPECT_EQ(w.TeRadioGroupSize->itemIndex(), chosen);  // the round chose nothing
 }
+
+INSTANTIATE_TEST_SUITE_P(EachChosenSize, TabRound, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
 }  // namespace kelmorite::app
