@@ -16,6 +16,7 @@
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/focus_style.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
 #include "tile/compose_tile.h"
@@ -127,6 +128,7 @@ TfrmKelmor::TfrmKelmor(const Setup& setup, QWidget* parent) : QWidget(parent), s
 {
     frmKelmor = this;
     ui::installAccessibleNames();
+    ui::installFocusStyle();
     buildControls();
     connectHandlers();
     runGuarded([this] { FormCreate(this); });

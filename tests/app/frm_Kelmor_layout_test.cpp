@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <cmath>
+
 namespace kelmorite::app {
 namespace {
 
@@ -95,6 +97,50 @@ TEST_F(WindowTest, EveryControlStandsInItsPlaceWithItsText)
     EXPECT_TRUE(w.ImageFrom->empty());
     EXPECT_TRUE(w.ImageTo->empty());
     EXPECT_TRUE(w.ImageView->empty());
+}
+
+// The four lists keep all four lines of their frames at every display scale
+// (run at 1.25, 1.5, 1.75 and 2 too): where a list's edge falls between two
+// device pixels, a frame line drawn there is easily lost under its rows.
+TEST_F(WindowTest, TheListsShowAllFourFrameLines)
+{
+    open();
+    TfrmKelmor& w = *window;
+    w.TeButtonClose->setFocus();  // no list framed by the focus
+    const QImage shown = w.grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    auto gray = [&](int x, int y) { return qGray(shown.pixel(x, y)); };
+    // Device pixels that show some of the logical pixels [from, from + 1).
+    auto devicePixels = [&](int from) {
+        return std::pair<int, int>{int(std::floor(from * ratio)), int(std::ceil((from + 1) * ratio)) - 1};
+    };
+    for (QWidget* list : std::initializer_list<QWidget*>{w.TeDirectoryListBoxFrom, w.TeFileListBoxFrom,
+                                                         w.TeFileListBoxTo, w.TeDirectoryListBoxTo}) {
+        const QRect r(list->mapTo(&w, QPoint(0, 0)), list->size());
+        const std::string name = list->accessibleName().toStdString();
+        // Darker by far than the page and the list's own background.
+        const int background = std::min(qGray(list->palette().color(QPalette::Base).rgb()),
+                                        qGray(w.TeTabSheet1->palette().color(QPalette::Window).rgb()));
+        auto line = [&](bool vertical, int at, const char* side) {
+            const auto [first, last] = devicePixels(at);
+            int missing = 0;
+            // Along the middle of the side, clear of the corners.
+            const int from = int(std::ceil(((vertical ? r.top() : r.left()) + 4) * ratio));
+            const int to = int(std::floor(((vertical ? r.bottom() : r.right()) - 4) * ratio));
+            for (int along = from; along <= to; ++along) {
+                int darkest = 255;
+                for (int across = first; across <= last; ++across)
+                    darkest = std::min(darkest, vertical ? gray(across, along) : gray(along, across));
+                if (darkest > background - 40) ++missing;
+            }
+            EXPECT_EQ(missing, 0) << name << ": the " << side << " line is missing at " << missing << " of "
+                                  << to - from + 1 << " device pixels, scale " << ratio;
+        };
+        line(true, r.left(), "left");
+        line(true, r.right(), "right");
+        line(false, r.top(), "top");
+        line(false, r.bottom(), "bottom");
+    }
 }
 
 TEST_F(WindowTest, TheFrameIsFixedWithOnlyTheSystemMenuAndCloseBox)
