@@ -17,6 +17,7 @@
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/focus_style.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
 #include "tile/compose_tile.h"
@@ -128,6 +129,7 @@ TfrmKelmor::TfrmKelmor(const Setup& setup, QWidget* parent) : QWidget(parent), s
 {
     frmKelmor = this;
     ui::installAccessibleNames();
+    ui::installFocusStyle();
     buildControls();
     app::frameWindow(*this);  // system menu and close only, at its fixed size
     connectHandlers();
@@ -196,10 +198,14 @@ void TfrmKelmor::buildControls()
     for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo})
         runGuarded([&] { directories->setDirectory(currentDirectory()); });
 
-    // The focus visits the controls in this order, not in screen order.
+    // The focus visits the controls in this order, not in screen order. The
+    // size group's items stand together; Tab stops only at the chosen one.
     QWidget* const focusOrder[] = {TeButtonClose,
                                    TePageControl1->tabBar(),
                                    TeRadioGroupSize->item(0),
+                                   TeRadioGroupSize->item(1),
+                                   TeRadioGroupSize->item(2),
+                                   TeRadioGroupSize->item(3),
                                    TeButtonDeleteFrom,
                                    TeCheckBoxFilename,
                                    TeButtonSave,

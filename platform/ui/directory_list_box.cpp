@@ -5,10 +5,14 @@
 #include "platform/system/errors.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/focus_style.h"
+#include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -110,6 +114,27 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void DirectoryListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    drawFocusFrame(painter, viewport()->rect(), palette());
+}
+
+bool DirectoryListBox::event(QEvent* event)
+{
+    // The list's own paint event draws its frame (the viewport's goes to
+    // paintEvent); the frame's colour goes under it first, so that the frame
+    // shows whole at every display scale.
+    if (event->type() == QEvent::Paint) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        fillFrameArea(*this, option);
+    }
+    return QListWidget::event(event);
 }
 
 void DirectoryListBox::wheelEvent(QWheelEvent* event)

@@ -38,8 +38,13 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    // The list's own paint (its frame; paintEvent draws the viewport)
+    // fills the frame's colour under the frame first (fillFrameArea).
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The focused list is framed in the highlight colour (drawFocusFrame).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void enter(QListWidgetItem* item);

@@ -3,6 +3,7 @@
 
 #include "platform/system/directories.h"
 #include "platform/ui/directory_list_box.h"
+#include "platform/ui/focus_style.h"
 #include "platform/ui/shown_name.h"
 
 #include <QAbstractItemView>
@@ -65,7 +66,8 @@ QString DriveComboBox::shownText() const
 
 void DriveComboBox::paintEvent(QPaintEvent*)
 {
-    // As QComboBox draws itself, with the text elided in the middle.
+    // As QComboBox draws itself, with the text elided in the middle; the
+    // focus framed plainly (drawFocusFrame).
     QStylePainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
@@ -73,6 +75,7 @@ void DriveComboBox::paintEvent(QPaintEvent*)
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     option.currentText = shownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    if (hasFocus()) drawFocusFrame(painter, rect(), palette());
 }
 
 }  // namespace kelmorite::ui

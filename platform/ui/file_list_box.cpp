@@ -2,13 +2,15 @@
 #include "platform/ui/file_list_box.h"
 
 #include "platform/system/directories.h"
+#include "platform/ui/focus_style.h"
+#include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
 #include <QWheelEvent>
 
 namespace kelmorite::ui {
@@ -138,6 +140,19 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
     if (again && selectionModel()->isSelected(hit)) emit clicked();
 }
 
+bool FileListBox::event(QEvent* event)
+{
+    // The list's own paint event draws its frame (the viewport's goes to
+    // paintEvent); the frame's colour goes under it first, so that the frame
+    // shows whole at every display scale.
+    if (event->type() == QEvent::Paint) {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        fillFrameArea(*this, option);
+    }
+    return QListView::event(event);
+}
+
 void FileListBox::wheelEvent(QWheelEvent* event)
 {
     // Only the list that has the keyboard focus scrolls; the wheel passing
@@ -152,16 +167,12 @@ void FileListBox::wheelEvent(QWheelEvent* event)
 void FileListBox::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    // A row with the focus shows it; with no such row (an empty list, or the
-    // focus came by a click beside the files) the list shows a focus frame.
-    // Giving the focus selects nothing: a selection would read a picture.
-    if (!hasFocus() || currentIndex().isValid()) return;
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = viewport()->rect();
-    option.backgroundColor = palette().color(QPalette::Base);
+    // The focused list is framed, also when no row holds the focus (an empty
+    // list, or the focus came by a click beside the files). Giving the focus
+    // selects nothing: a selection would read a picture.
+    if (!hasFocus()) return;
     QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    drawFocusFrame(painter, viewport()->rect(), palette());
 }
 
 }  // namespace kelmorite::ui

@@ -18,9 +18,12 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
         layout->addWidget(button);
     }
     layout->addStretch();
+    keepOneTabStop();
     // A button of the group is toggled on exactly once per change of the chosen item.
     connect(group_, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on && !settingUp_) emit clicked();
+        if (!on) return;
+        keepOneTabStop();
+        if (!settingUp_) emit clicked();
     });
 }
 
@@ -34,5 +37,17 @@ void RadioGroup::setItemIndex(int index)
 }
 
 QWidget* RadioGroup::item(int index) const { return group_->button(index); }
+
+void RadioGroup::keepOneTabStop()
+{
+    // Qt takes the Tab stop off the other items only once one of them had
+    // the focus; until then every item would be a stop of its own.
+    const QAbstractButton* chosen = group_->checkedButton();
+    const QList<QAbstractButton*> buttons = group_->buttons();
+    for (QAbstractButton* button : buttons) {
+        const bool stop = chosen != nullptr ? button == chosen : button == buttons.front();
+        button->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
 
 }  // namespace kelmorite::ui

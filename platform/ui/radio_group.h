@@ -1,4 +1,5 @@
 // A radio group: a captioned box of items of which at most one is chosen.
+// For the Tab key the group is one stop, its chosen item.
 #pragma once
 
 #include <QGroupBox>
@@ -25,6 +26,11 @@ signals:
     void clicked();
 
 private:
+    // The group is one stop of the Tab key's round: only its chosen item
+    // (the first with none chosen) takes the focus by Tab; the arrow keys
+    // move between the items. The items stand together in the round.
+    void keepOneTabStop();
+
     QButtonGroup* group_;
     bool settingUp_ = false;
 };

@@ -13,7 +13,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace kelmorite::app {
 namespace {
@@ -22,6 +26,63 @@ std::string accessible(QWidget* w, QAccessible::Text kind)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
     return face == nullptr ? "<none>" : face->text(kind).toStdString();
+}
+
+// The focus frame that a control drawn with the focus shows over its
+// drawing without it: the device pixels that took the highlight colour,
+// (and had another before), their bounding rectangle, how many device pixels deep each of its four
+// sides is filled (the thinnest), and how far the frame's colour stands
+// from what it covers (the median of the largest channel differences).
+struct FocusFrame {
+    QRect around;
+    int thickness = 0;
+    int contrast = 0;
+};
+
+FocusFrame focusFrame(const QImage& focused, const QImage& unfocused, const QColor& colour)
+{
+    const QImage with = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage without = unfocused.convertToFormat(QImage::Format_RGB32);
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 24;
+    };
+    auto inFrame = [&](int x, int y) {
+        return near(with.pixel(x, y), colour.rgb()) && !near(without.pixel(x, y), colour.rgb());
+    };
+    FocusFrame frame;
+    if (with.size() != without.size()) return frame;
+    std::vector<int> differences;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (inFrame(x, y)) {
+                frame.around |= QRect(x, y, 1, 1);
+                const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+                differences.push_back(std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}));
+            }
+    if (differences.empty()) return frame;
+    const auto middle = differences.begin() + std::ptrdiff_t(differences.size() / 2);
+    std::nth_element(differences.begin(), middle, differences.end());
+    frame.contrast = *middle;
+    const QRect r = frame.around;
+    // A line counts as filled where nearly all of it is (a highlighted row
+    // under a list's frame changes nothing there).
+    auto filled = [&](bool row, int at) {
+        int count = 0;
+        const int length = row ? r.width() : r.height();
+        for (int along = 0; along < length; ++along)
+            if (row ? inFrame(r.left() + along, at) : inFrame(at, r.top() + along)) ++count;
+        return count * 10 >= length * 8;
+    };
+    auto depth = [&](bool row, int from, int step) {
+        int n = 0;
+        while (n < (row ? r.height() : r.width()) / 2 && filled(row, from + n * step)) ++n;
+        return n;
+    };
+    frame.thickness = std::min(
+        {depth(true, r.top(), 1), depth(true, r.bottom(), -1), depth(false, r.left(), 1), depth(false, r.right(), -1)});
+    return frame;
 }
 
 TEST_F(WindowTest, EveryControlThatTakesTheFocusOrShowsAPictureTellsItsSideAndRole)
@@ -66,6 +127,10 @@ TEST_F(WindowTest, TheFocusShowsOnEveryControlTheTabKeyVisits)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TfrmKelmor& w = *window;
+    const QColor highlight = w.palette().color(QPalette::Highlight);
+    // At the start, before any key, the tab strip has the focus and shows it.
+    ASSERT_EQ(QApplication::focusWidget(), w.TePageControl1->tabBar());
+    const QImage atStart = w.TePageControl1->tabBar()->grab().toImage();
     QWidget* const visited[] = {w.TeButtonClose,
                                 w.TePageControl1->tabBar(),
                                 w.TeRadioGroupSize->item(0),
@@ -80,23 +145,26 @@ TEST_F(WindowTest, TheFocusShowsOnEveryControlTheTabKeyVisits)
                                 w.TeFileListBoxFrom,
                                 w.TeFileListBoxTo,
                                 w.TeDirectoryListBoxTo};
-    // Focus moved by the keyboard, as a keyboard user moves it: each control
-    // drawn while it has the focus and again once the Tab key took it on.
-    w.TeDirectoryListBoxTo->setFocus();
+    // Each control drawn with the focus and without it. No key is pressed
+    // at all: the focus shows from the start, not once a key has moved it.
     std::map<QWidget*, QImage> with, without;
-    QWidget* previous = w.TeDirectoryListBoxTo;
     for (QWidget* control : visited) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        control->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), control) << accessible(control, QAccessible::Name);
         with[control] = control->grab().toImage();
-        without[previous] = previous->grab().toImage();
-        previous = control;
+        w.TeButtonClose->setFocus();
+        if (control == w.TeButtonClose) w.TeButtonSave->setFocus();
+        without[control] = control->grab().toImage();
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    without[previous] = previous->grab().toImage();
-    for (QWidget* control : visited)
-        EXPECT_NE(with[control], without[control])
-            << accessible(control, QAccessible::Name) << " looks the same with and without the focus";
+    auto framed = [&](QWidget* control, const QImage& focused, const char* when) {
+        const FocusFrame frame = focusFrame(focused, without[control], highlight);
+        const std::string name = accessible(control, QAccessible::Name) + when;
+        EXPECT_GE(frame.thickness, 2) << name << ": the focus frame is not two device pixels on every side";
+        EXPECT_GE(std::min(frame.around.width(), frame.around.height()), 10) << name << ": no frame around it";
+        EXPECT_GE(frame.contrast, 100) << name << ": the focus frame hardly differs from what it covers";
+    };
+    for (QWidget* control : visited) framed(control, with[control], "");
+    framed(w.TePageControl1->tabBar(), atStart, " at the start");
 }
 
 }  // namespace

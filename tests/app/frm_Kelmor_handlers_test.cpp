@@ -89,6 +89,71 @@ TEST_F(Session, AWholeSession)
     EXPECT_TRUE(waits.empty());
 }
 
+// The whole job with the keyboard alone: from the window's start, only keys
+// go to the window (the Confirm box answered as the dialogs are in every
+// window test).
+TEST_F(Session, TheWholeJobNeedsOnlyTheKeyboard)
+{
+    TfrmKelmor& w = *window;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    // Tab from wherever the focus is until it reaches the control.
+    auto tabTo = [&](QWidget* control) {
+        for (int i = 0; i < 16 && QApplication::focusWidget() != control; ++i) key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+    };
+
+    // Up to the parent directory and down into the source again.
+    tabTo(w.TeDirectoryListBoxFrom);
+    key(Qt::Key_Up);
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.TeDirectoryListBoxFrom->directory(), dir.path());
+    while (w.TeDirectoryListBoxFrom->currentItem()->text().trimmed() != "source") {
+        const int row = w.TeDirectoryListBoxFrom->currentRow();
+        key(Qt::Key_Down);
+        ASSERT_NE(w.TeDirectoryListBoxFrom->currentRow(), row) << "no directory named source";
+    }
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.TeDirectoryListBoxFrom->directory(), source);
+
+    // The second picture; then the size 2 x 1 and no background.
+    tabTo(w.TeFileListBoxFrom);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.TeFileListBoxFrom->selectedPath(), source + "/Photo.bmp");
+    EXPECT_EQ(w.ImageFrom->shownImage(), shownStretched(picture(200, 100, 1)));
+    tabTo(w.TeRadioGroupSize->item(0));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.TeRadioGroupSize->itemIndex(), 2);
+    tabTo(w.TeCheckBoxBG);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(w.TeCheckBoxBG->isChecked());
+    EXPECT_EQ(*w.ImageTo->bitmap(), ComposeTile(picture(200, 100, 1), 2, Background::Off));
+
+    tabTo(w.TeButtonSave);
+    key(Qt::Key_Space);
+    const std::string saved = target + "/Photo_2x1.Bmp";
+    EXPECT_EQ(test::readFile(saved), encodeBmp32(ComposeTile(picture(200, 100, 1), 2, Background::Off)));
+
+    // The saved tile viewed, then deleted.
+    tabTo(w.TeFileListBoxTo);
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.TeFileListBoxTo->selectedPath(), saved);
+    ASSERT_FALSE(w.ImageView->empty());
+    EXPECT_EQ(*w.ImageView->bitmap(), ComposeTile(picture(200, 100, 1), 2, Background::Off));
+    tabTo(w.TeButtonDeleteTo);
+    dialogs.answers = {DialogButton::Yes};
+    key(Qt::Key_Return);
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs[0], confirmationDialog(saved));
+    EXPECT_FALSE(fileExists(saved));
+    EXPECT_TRUE(names(w.TeFileListBoxTo).isEmpty());
+    EXPECT_TRUE(w.ImageView->empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
 TEST_F(Session, TheFirstDownShowsTheFirstPictureAndAnotherClickReadsItAgain)
 {
     TfrmKelmor& w = *window;

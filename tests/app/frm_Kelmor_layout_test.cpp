@@ -6,11 +6,14 @@
 #include "platform/ui/radio_group.h"
 #include "tests/app/window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <cmath>
 
 namespace kelmorite::app {
 namespace {
@@ -96,6 +99,50 @@ TEST_F(WindowTest, EveryControlStandsInItsPlaceWithItsText)
     EXPECT_TRUE(w.ImageView->empty());
 }
 
+// The four lists keep all four lines of their frames at every display scale
+// (run at 1.25, 1.5, 1.75 and 2 too): where a list's edge falls between two
+// device pixels, a frame line drawn there is easily lost under its rows.
+TEST_F(WindowTest, TheListsShowAllFourFrameLines)
+{
+    open();
+    TfrmKelmor& w = *window;
+    w.TeButtonClose->setFocus();  // no list framed by the focus
+    const QImage shown = w.grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    auto gray = [&](int x, int y) { return qGray(shown.pixel(x, y)); };
+    // Device pixels that show some of the logical pixels [from, from + 1).
+    auto devicePixels = [&](int from) {
+        return std::pair<int, int>{int(std::floor(from * ratio)), int(std::ceil((from + 1) * ratio)) - 1};
+    };
+    for (QWidget* list : std::initializer_list<QWidget*>{w.TeDirectoryListBoxFrom, w.TeFileListBoxFrom,
+                                                         w.TeFileListBoxTo, w.TeDirectoryListBoxTo}) {
+        const QRect r(list->mapTo(&w, QPoint(0, 0)), list->size());
+        const std::string name = list->accessibleName().toStdString();
+        // Darker by far than the page and the list's own background.
+        const int background = std::min(qGray(list->palette().color(QPalette::Base).rgb()),
+                                        qGray(w.TeTabSheet1->palette().color(QPalette::Window).rgb()));
+        auto line = [&](bool vertical, int at, const char* side) {
+            const auto [first, last] = devicePixels(at);
+            int missing = 0;
+            // Along the middle of the side, clear of the corners.
+            const int from = int(std::ceil(((vertical ? r.top() : r.left()) + 4) * ratio));
+            const int to = int(std::floor(((vertical ? r.bottom() : r.right()) - 4) * ratio));
+            for (int along = from; along <= to; ++along) {
+                int darkest = 255;
+                for (int across = first; across <= last; ++across)
+                    darkest = std::min(darkest, vertical ? gray(across, along) : gray(along, across));
+                if (darkest > background - 40) ++missing;
+            }
+            EXPECT_EQ(missing, 0) << name << ": the " << side << " line is missing at " << missing << " of "
+                                  << to - from + 1 << " device pixels, scale " << ratio;
+        };
+        line(true, r.left(), "left");
+        line(true, r.right(), "right");
+        line(false, r.top(), "top");
+        line(false, r.bottom(), "bottom");
+    }
+}
+
 TEST_F(WindowTest, TheFrameIsFixedWithOnlyTheSystemMenuAndCloseBox)
 {
     open();
@@ -111,13 +158,31 @@ TEST_F(WindowTest, TheFrameIsFixedWithOnlyTheSystemMenuAndCloseBox)
     EXPECT_FALSE(window->acceptDrops());
 }
 
-TEST_F(WindowTest, TabVisitsTheControlsInTheDesignedOrder)
+// The size group is one stop of the round, entered on its chosen item,
+// whichever that is: Tab and Shift+Tab walk the whole round both ways.
+class TabRound : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TabRound, VisitsTheControlsInTheDesignedOrderBothWays)
 {
     open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TfrmKelmor& w = *window;
-    const std::vector<std::pair<const char*, QWidget*>> order = {{"TeButtonClose", w.TeButtonClose},
+    const int chosen = GetParam();
+    // Chosen by the keys: into the group, then Down to the item; the first
+    // item is the one chosen at the start, before the focus was ever there.
+    if (chosen > 0) {
+        w.TePageControl1->tabBar()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.TeRadioGroupSize->item(0));
+        for (int i = 0; i < chosen; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    ASSERT_EQ(w.TeRadioGroupSize->itemIndex(), chosen);
+    w.TeButtonClose->setFocus();
+
+    const std::vector<std::pair<const char*, QWidget*>> round = {{"TeButtonClose", w.TeButtonClose},
                                                                  {"tab strip", w.TePageControl1->tabBar()},
-                                                                 {"TeRadioGroupSize", w.TeRadioGroupSize->item(0)},
+                                                                 {"TeRadioGroupSize", w.TeRadioGroupSize->item(chosen)},
                                                                  {"TeButtonDeleteFrom", w.TeButtonDeleteFrom},
                                                                  {"TeCheckBoxFilename", w.TeCheckBoxFilename},
                                                                  {"TeButtonSave", w.TeButtonSave},
@@ -128,16 +193,32 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheDesignedOrder)
                                                                  {"TeDirectoryListBoxFrom", w.TeDirectoryListBoxFrom},
                                                                  {"TeFileListBoxFrom", w.TeFileListBoxFrom},
                                                                  {"TeFileListBoxTo", w.TeFileListBoxTo},
-                                                                 {"TeDirectoryListBoxTo", w.TeDirectoryListBoxTo},
-                                                                 {"TeButtonClose again", w.TeButtonClose}};
-    w.TeButtonClose->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), w.TeButtonClose);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), order[i].second)
-            << "after " << order[i - 1].first << " expected " << order[i].first;
+                                                                 {"TeDirectoryListBoxTo", w.TeDirectoryListBoxTo}};
+    auto focused = [&]() -> std::string {
+        QWidget* f = QApplication::focusWidget();
+        for (const auto& [name, control] : round)
+            if (control == f) return name;
+        for (int i = 0; i < 4; ++i)
+            if (w.TeRadioGroupSize->item(i) == f) return "size item " + std::to_string(i);
+        return f == nullptr ? "nothing" : f->metaObject()->className();
+    };
+    const std::size_t n = round.size();
+    for (std::size_t step = 1; step <= n; ++step) {
+        const char* from = round[(n - step + 1) % n].first;
+        const char* name = round[(n - step) % n].first;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(focused(), name) << "after Shift+Tab from " << from;
     }
+    for (std::size_t step = 1; step <= n; ++step) {
+        const char* from = round[(step - 1) % n].first;
+        const char* name = round[step % n].first;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), name) << "after Tab from " << from;
+    }
+    EXPECT_EQ(w.TeRadioGroupSize->itemIndex(), chosen);  // the round chose nothing
 }
+
+INSTANTIATE_TEST_SUITE_P(EachChosenSize, TabRound, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
 }  // namespace kelmorite::app
