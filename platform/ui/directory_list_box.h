@@ -1,6 +1,8 @@
 // A directory list: the path from "/" down to the current directory, then its
 // subdirectories; a double click or Enter enters one. The current directory's
-// name is bold, so it stays recognisable while another entry is highlighted.
+// name is bold, so it stays recognisable while another entry is highlighted;
+// a screen reader gets each name without its indent, with its level and
+// "current directory" in its description.
 #pragma once
 
 #include "platform/ui/action_guard.h"
