@@ -6,6 +6,8 @@
 #include "app/window_placement.h"
 #include "files/settings.h"
 #include "platform/picture/background.h"
+#include "platform/picture/bmp_layout.h"
+#include "platform/picture/byte_source.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/system/directories.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/focus_style.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/shown_name.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
 #include "tile/tile_grids.h"
@@ -122,6 +125,17 @@ Control* place(Control* control, int left, int top, int width, int height)
     control->setGeometry(left, top, width, height);
     return control;
 }
+
+// What a preview tells a screen reader: the picture it shows, by its file
+// name, and its size in pixels. Qt raises a description change, so a reader
+// that listens hears the new picture.
+void describePreview(ui::ImageView& view, const QString& prefix, const std::string& path, int width, int height)
+{
+    const QString name = ui::shownName(path.substr(path.find_last_of('/') + 1));
+    view.setAccessibleDescription(QStringLiteral("%1%2, %3 x %4 pixels").arg(prefix, name).arg(width).arg(height));
+}
+
+void describeNoPicture(ui::ImageView& view) { view.setAccessibleDescription(QStringLiteral("No picture")); }
 
 }  // namespace
 
@@ -237,7 +251,7 @@ void TfrmKelmor::buildControls()
              {TeDirectoryListBoxFrom, "Source directories", "Double click or Enter opens a directory"},
              {TeFileListBoxFrom, "Source files",
               "The pictures of the source directory; choosing one shows it and its tile"},
-             {ImageFrom, "Source preview", "The chosen picture, stretched"},
+             {ImageFrom, "Source preview", nullptr},
              {TeRadioGroupSize, "Tile size", nullptr},
              {TeCheckBoxBG, nullptr, "Draws the tile on a 139 x 139 magenta canvas"},
              {TeButtonDeleteFrom, "Delete source file", "Deletes the chosen source file after asking"},
@@ -245,16 +259,18 @@ void TfrmKelmor::buildControls()
              {TeDirectoryListBoxTo, "Target directories",
               "Double click or Enter opens a directory; tiles are saved here"},
              {TeFileListBoxTo, "Target files", "The pictures of the target directory; choosing one shows it"},
-             {ImageTo, "Tile preview", "The tile as it will be saved"},
+             {ImageTo, "Tile preview", nullptr},
              {TeCheckBoxFilename, nullptr, "Names the saved tile after its size, such as NAME_1x1.Bmp"},
              {TeButtonSave, nullptr, "Saves the tile into the target directory"},
-             {ImageView, "Target file view", "The chosen target file at its own size"},
+             {ImageView, "Target file view", nullptr},
              {TeButtonDeleteTo, "Delete target file", "Deletes the chosen target file after asking"},
              {TeButtonClose, nullptr, "Closes the window and keeps the settings"},
          }) {
         if (n.name != nullptr) n.control->setAccessibleName(QString::fromUtf8(n.name));
         if (n.description != nullptr) n.control->setAccessibleDescription(QString::fromUtf8(n.description));
     }
+    // The previews describe the picture they show (describePreview).
+    for (auto* preview : {ImageFrom, ImageTo, ImageView}) describeNoPicture(*preview);
 
     // Hints are off: no tooltip ever shows.
     for (auto* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -368,12 +384,14 @@ void TfrmKelmor::PreviewResizedBitmap()
     const auto grids = previewGrids(*ImageFrom);
     auto source = std::make_shared<const SampledPicture>(loadSampledPicture(path, grids));
     ImageFrom->setSource(source);
+    describePreview(*ImageFrom, {}, path, source->width(), source->height());
     try {
         const int sizeChoice = TeRadioGroupSize->itemIndex();
         const Background background = TeCheckBoxBG->isChecked() ? Background::On : Background::Off;
         Tile tile{ComposeTile(*source, sizeChoice, background), path, sizeChoice};
         tile_ = std::move(tile);
         ImageTo->setPicture(tile_.picture);
+        describePreview(*ImageTo, QStringLiteral("Tile of "), path, tile_.picture.width(), tile_.picture.height());
     } catch (...) {
         // Once the source is loaded, a failing composition leaves the previous tile.
     }
@@ -385,7 +403,17 @@ void TfrmKelmor::PreviewTargetBitmap()
     if (!fileExists(path)) throw SilentAbort();
     // The view shows the picture at its own size from the top-left corner:
     // only that corner is read, with the full decode's errors and pixels.
-    ImageView->setPicture(loadPictureCorner(path, ImageView->width(), ImageView->height()));
+    Bitmap corner = loadPictureCorner(path, ImageView->width(), ImageView->height());
+    if (corner.empty()) {
+        ImageView->clear();
+        describeNoPicture(*ImageView);
+        return;
+    }
+    // The description gives the whole picture's size, from its header.
+    FileByteSource file(path);
+    const BmpLayout layout = readBmpLayout(file);
+    ImageView->setPicture(std::move(corner));
+    describePreview(*ImageView, {}, path, layout.width, layout.height);
 }
 
 void TfrmKelmor::TeFileListBoxFromClick(QObject*) { PreviewResizedBitmap(); }
@@ -417,6 +445,8 @@ void TfrmKelmor::TeButtonDeleteFromClick(QObject*)
     TeFileListBoxFrom->reread();
     ImageFrom->clear();
     ImageTo->clear();
+    describeNoPicture(*ImageFrom);
+    describeNoPicture(*ImageTo);
     tile_ = {};
 }
 
@@ -426,4 +456,5 @@ void TfrmKelmor::TeButtonDeleteToClick(QObject*)
     DeleteFileWithRetry(TeFileListBoxTo->selectedPath(), *setup_.dialogs, setup_.deletion);
     TeFileListBoxTo->reread();
     ImageView->clear();
+    describeNoPicture(*ImageView);
 }

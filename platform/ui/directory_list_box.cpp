@@ -60,6 +60,10 @@ void DirectoryListBox::fill()
         auto* item = new QListWidgetItem(QString(qsizetype(indent) * 2, ' ') + shownName(label), this);
         item->setData(kPathRole, QByteArray::fromStdString(path));
         item->setSizeHint(QSize(0, kRowHeight));
+        // A screen reader gets the name without the indent, and the level
+        // ("/" is level 1) in the description.
+        item->setData(Qt::AccessibleTextRole, shownName(label));
+        item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("level %1").arg(indent + 1));
         return item;
     };
     for (const auto& ancestor : pathFromRoot(directory_)) {
@@ -71,6 +75,8 @@ void DirectoryListBox::fill()
     QFont bold;  // only the weight: the rest is the list's font
     bold.setBold(true);
     current->setFont(bold);
+    current->setData(Qt::AccessibleDescriptionRole,
+                     current->data(Qt::AccessibleDescriptionRole).toString() + QStringLiteral(", current directory"));
     setCurrentItem(current);
 }
 

@@ -1,7 +1,9 @@
 // A directory list: the path from "/" down to the current directory, then its
 // subdirectories; a double click or Enter enters one. The current directory's
 // name is bold, so it stays recognisable while another entry is highlighted.
-// Each entry keeps its path as bytes and shows its name as shownName gives it.
+// Each entry keeps its path as bytes and shows its name as shownName gives it;
+// a screen reader gets that name without its indent, with its level and
+// "current directory" in its description.
 #pragma once
 
 #include "platform/ui/action_guard.h"

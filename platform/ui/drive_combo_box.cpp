@@ -18,6 +18,10 @@ DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(par
     // The wheel never takes the focus; see wheelEvent.
     setFocusPolicy(Qt::StrongFocus);
     view()->setTextElideMode(Qt::ElideMiddle);
+    // The list's current entry follows the chosen volume even while it is
+    // closed, so a screen reader finds the chosen entry selected in it.
+    connect(this, &QComboBox::currentIndexChanged, this,
+            [this](int index) { view()->setCurrentIndex(model()->index(index, modelColumn())); });
     for (const auto& volume : mountedVolumes()) addItem(shownName(volume), QByteArray::fromStdString(volume));
     setDrive(volumeOf(currentDirectory()));
     // Only the user's choice moves the directory list; setDrive does not.

@@ -1,5 +1,9 @@
 // What a screen reader and a keyboard user get: names that tell side and
-// role, and a focus that shows on every control.
+// role, values and descriptions that follow what the controls show, and a
+// focus that shows on every control.
+#include "platform/picture/bmp_writer.h"
+#include "platform/system/directories.h"
+#include "platform/system/file_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"
@@ -8,16 +12,22 @@
 #include "tests/app/window_fixture.h"
 
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kelmorite::app {
 namespace {
@@ -165,6 +175,197 @@ TEST_F(WindowTest, TheFocusShowsOnEveryControlTheTabKeyVisits)
     };
     for (QWidget* control : visited) framed(control, with[control], "");
     framed(w.TePageControl1->tabBar(), atStart, " at the start");
+}
+
+// The accessibility events the window raises, as a screen reader's bridge
+// would get them: the kind, the control and, for a value change, the value.
+struct RecordedEvent {
+    QAccessible::Event type;
+    QObject* object;
+    QString value;
+};
+
+std::vector<RecordedEvent>& recorded()
+{
+    static std::vector<RecordedEvent> events;
+    return events;
+}
+
+class EventRecorder {
+public:
+    EventRecorder()
+    {
+        recorded().clear();
+        previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QString value;
+            if (event->type() == QAccessible::ValueChanged)
+                value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+            recorded().push_back({event->type(), event->object(), value});
+        });
+        // Active as when a screen reader listens: only then does Qt raise
+        // events and keep its list interfaces in step with their models.
+        platform()->setActive(true);
+    }
+    ~EventRecorder()
+    {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
+
+    // Whether the control raised the event (with the value, if given) since
+    // the last clear.
+    static bool raised(QObject* object, QAccessible::Event type, const QString& value = {})
+    {
+        return std::any_of(recorded().begin(), recorded().end(), [&](const RecordedEvent& e) {
+            return e.object == object && e.type == type && (value.isEmpty() || e.value == value);
+        });
+    }
+    static void clear() { recorded().clear(); }
+
+private:
+    static QPlatformAccessibility* platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+Bitmap picture(int w, int h)
+{
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(y), 7));
+    return b;
+}
+
+// A window over a source and a target directory, its events recorded.
+struct ReaderTest : WindowTest {
+    std::string source = dir.file("source"), target = dir.file("target");
+    std::unique_ptr<EventRecorder> events;
+    void SetUp() override
+    {
+        ::mkdir(source.c_str(), 0755);
+        ::mkdir(target.c_str(), 0755);
+        ::mkdir((source + "/Sub").c_str(), 0755);
+        test::writeFile(source + "/Photo.bmp", encodeBmp32(picture(200, 100)));
+        test::writeFile(target + "/Big.bmp", encodeBmp32(picture(300, 150)));
+        test::writeFile(settings, "[Setup]\r\nDirectory_From=" + source + "\r\nDirectory_To=" + target + "\r\n");
+        events = std::make_unique<EventRecorder>();
+        ASSERT_TRUE(QAccessible::isActive());
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { events.reset(); }
+    // A key pressed on the control that has the focus, after giving it the focus.
+    static void key(QWidget* control, Qt::Key k)
+    {
+        control->setFocus();
+        QTest::keyClick(control, k);
+    }
+};
+
+TEST_F(ReaderTest, TheDriveBoxReadsItsVolumeAndEachEntryAsTheChoiceMoves)
+{
+    ui::DriveComboBox* box = window->TeDriveComboBoxFrom;
+    // Two volumes at least, the box's own one chosen.
+    const std::string own = box->drive();
+    box->setDrive(target);
+    box->setDrive(own);
+    ASSERT_GE(box->count(), 2);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(face, nullptr);
+
+    auto expectShows = [&](const std::string& volume) {
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), "Source drive");
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), volume);
+        QAccessibleTextInterface* text = face->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), volume);
+        ASSERT_EQ(face->childCount(), 1);
+        QAccessibleInterface* list = face->child(0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(face->indexOfChild(list), 0);
+        ASSERT_EQ(list->childCount(), box->count());
+        for (int i = 0; i < box->count(); ++i) {
+            QAccessibleInterface* entry = list->child(i);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->text(QAccessible::Name).toStdString(), box->itemText(i).toStdString());
+            EXPECT_EQ(bool(entry->state().selected), box->itemText(i).toStdString() == volume)
+                << box->itemText(i).toStdString();
+        }
+    };
+    expectShows(own);
+
+    EventRecorder::clear();
+    key(box, box->currentIndex() + 1 < box->count() ? Qt::Key_Down : Qt::Key_Up);
+    const std::string chosen = box->drive();
+    ASSERT_NE(chosen, own);
+    expectShows(chosen);
+    EXPECT_TRUE(EventRecorder::raised(box, QAccessible::ValueChanged, QString::fromStdString(chosen)));
+}
+
+TEST_F(ReaderTest, ThePreviewsSayWhichPictureTheyShowAndHowLarge)
+{
+    TfrmKelmor& w = *window;
+    const std::pair<ui::ImageView*, const char*> none[] = {
+        {w.ImageFrom, "No picture"}, {w.ImageTo, "No picture"}, {w.ImageView, "No picture"}};
+    for (const auto& [view, text] : none) EXPECT_EQ(accessible(view, QAccessible::Description), text);
+
+    // By keys: the first Down in each file list chooses its first picture.
+    key(w.TeFileListBoxFrom, Qt::Key_Down);
+    key(w.TeFileListBoxTo, Qt::Key_Down);
+    const std::pair<ui::ImageView*, const char*> shown[] = {
+        {w.ImageFrom, "Photo.bmp, 200 x 100 pixels"},
+        {w.ImageTo, "Tile of Photo.bmp, 139 x 139 pixels"},  // on the background
+        {w.ImageView, "Big.bmp, 300 x 150 pixels"},          // the whole picture, not the part in view
+    };
+    for (const auto& [view, text] : shown) {
+        EXPECT_EQ(accessible(view, QAccessible::Description), text);
+        EXPECT_TRUE(EventRecorder::raised(view, QAccessible::DescriptionChanged)) << text;
+    }
+
+    EventRecorder::clear();
+    dialogs.answers = {DialogButton::Yes, DialogButton::Yes};
+    key(w.TeButtonDeleteFrom, Qt::Key_Space);
+    key(w.TeButtonDeleteTo, Qt::Key_Space);
+    ASSERT_FALSE(fileExists(source + "/Photo.bmp"));
+    ASSERT_FALSE(fileExists(target + "/Big.bmp"));
+    for (const auto& [view, text] : none) {
+        EXPECT_EQ(accessible(view, QAccessible::Description), text);
+        EXPECT_TRUE(EventRecorder::raised(view, QAccessible::DescriptionChanged));
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(ReaderTest, DirectoryEntriesTellTheirNameLevelAndTheCurrentDirectory)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->TeDirectoryListBoxFrom);
+    ASSERT_NE(list, nullptr);
+    const auto path = pathFromRoot(source);
+    const int sourceLevel = int(path.size());  // "/" is level 1
+    std::map<std::string, std::string> described;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* entry = list->child(i);
+        ASSERT_NE(entry, nullptr);
+        described[entry->text(QAccessible::Name).toStdString()] = entry->text(QAccessible::Description).toStdString();
+    }
+    ASSERT_EQ(described.size(), path.size() + 1) << "the path and Sub, each under its name without blanks";
+    EXPECT_EQ(described["/"], "level 1");
+    EXPECT_EQ(described["source"], "level " + std::to_string(sourceLevel) + ", current directory");
+    EXPECT_EQ(described["Sub"], "level " + std::to_string(sourceLevel + 1));
+    EXPECT_EQ(std::count_if(described.begin(), described.end(),
+                            [](const auto& d) { return d.second.find("current directory") != std::string::npos; }),
+              1);
+
+    // Entering Sub by keys moves the mark.
+    key(window->TeDirectoryListBoxFrom, Qt::Key_End);
+    key(window->TeDirectoryListBoxFrom, Qt::Key_Return);
+    ASSERT_EQ(window->TeDirectoryListBoxFrom->directory(), source + "/Sub");
+    QAccessibleInterface* last = list->child(list->childCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(QAccessible::Name).toStdString(), "Sub");
+    EXPECT_EQ(last->text(QAccessible::Description).toStdString(),
+              "level " + std::to_string(sourceLevel + 1) + ", current directory");
 }
 
 }  // namespace
