@@ -1,5 +1,7 @@
-// The batch run: expand the sources, name every tile first, then make the
-// tiles on worker threads and report them in order.
+// The batch run in its steps: the plan expands the sources and names every
+// tile first; the work makes the tiles on worker threads into a batch of
+// writes; settling makes them durable in steps; the report gives them in the
+// order of the sources.
 #include "cli/batch.h"
 
 #include "cli/failure.h"
@@ -74,12 +76,9 @@ struct Job {
     bool settled = false;  // and it is durable in its place, or failed: ready to report
 };
 
-// Plans the whole run before any tile is written: every source (a DIR for
-// its listed pictures) gets its tile name; no two sources write one file,
-// and no tile replaces a source of the run, whatever the order of the work
-// (files compared by device and inode, so that other names of a file, links
-// and letter case on a case-blind file system count).
-std::vector<Job> planJobs(const Options& options)
+// Names the tile of every source, a DIR standing for its listed pictures; a
+// tile name given to an earlier source of the run is refused.
+std::vector<Job> nameTiles(const Options& options)
 {
     std::vector<Job> jobs;
     std::set<std::string> targets;
@@ -104,6 +103,14 @@ std::vector<Job> planJobs(const Options& options)
             for (const auto& name : listBitmapFiles(source.name)) plan(prefix + name);
         }
     }
+    return jobs;
+}
+
+// Refuses every tile that is a source of the run, files compared by device
+// and inode, so that other names of a file, links and letter case on a
+// case-blind file system count.
+void refuseSourcesAsTargets(std::vector<Job>& jobs)
+{
     std::set<FileIdentity> sources;
     for (const Job& job : jobs)
         if (!job.target.empty())
@@ -115,7 +122,29 @@ std::vector<Job> planJobs(const Options& options)
         if (target && sources.count(*target) != 0 && target != fileIdentity(job.source))
             job.error = Failure::of(targetIsSourceOfRun(job.target));
     }
-    return jobs;
+}
+
+// The whole run, planned before any tile is written: every source with its
+// tile name, no two sources writing one file and no tile replacing a source
+// of the run, whatever the order of the work; and how many jobs run.
+struct Plan {
+    std::vector<Job> jobs;
+    Capacity capacity;
+};
+
+// Plans the run and grows the table of open files for it once, before the
+// jobs start.
+Plan planRun(const Options& options)
+{
+    const OpenFiles files = openFilesAtStart();
+    Plan plan;
+    plan.jobs = nameTiles(options);
+    refuseSourcesAsTargets(plan.jobs);
+    const std::size_t jobs = plan.jobs.size();
+    plan.capacity =
+        fitToOpenFiles(unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs, 1))), files);
+    reserveOpenFiles(files.open + 2 * std::min(jobs, plan.capacity.most - 1 + plan.capacity.jobs) + 8, files);
+    return plan;
 }
 
 // Makes the tile and writes it into the batch under the job's number; gives
@@ -137,21 +166,205 @@ Failure makeTile(const Options& options, const Job& job, std::size_t number, Mem
     }
 }
 
-// The report on standard output. A line that cannot be written (a full
-// disk, a closed output) gives one message on the error output and status 1
-// at the end; the work goes on, as with other command-line tools. Lines are
-// written piece by piece, so that reporting needs no memory.
+// The jobs of a run as the worker threads make their tiles and the reporting
+// thread settles them: the tiles wait in the batch until they are durable in
+// their place, and only then are they reported. Nothing here throws, so no
+// exception can leave a thread.
+class Run {
+public:
+    Run(const Options& options, Plan plan)
+        : options_(options),
+          jobs_(std::move(plan.jobs)),
+          most_(plan.capacity.most),
+          many_(std::max<std::size_t>(most_ / 2, 1))
+    {
+    }
+
+    std::size_t size() const { return jobs_.size(); }
+    // A settled job: read by the reporting thread, which alone settles jobs.
+    const Job& job(std::size_t i) const { return jobs_[i]; }
+
+    // A worker thread: makes the tiles of the jobs not yet taken, one at a
+    // time, while the batch has room for them.
+    void work() noexcept
+    {
+        for (std::size_t i; (i = next_++) < jobs_.size();) {
+            const bool stopping = waitForRoom();
+            // A refused source was settled by the plan already.
+            Failure error;
+            if (!jobs_[i].error && !stopping) error = makeTile(options_, jobs_[i], i, budget_, batch_);
+            worked(i, std::move(error));
+        }
+    }
+
+    // The reporting thread: returns once job i is settled, stepping the
+    // batch while tiles are being made and committing it once every job is
+    // worked.
+    void awaitSettled(std::size_t i) noexcept
+    {
+        std::unique_lock lock(mutex_);
+        while (!jobs_[i].settled) {
+            if (worked_ == jobs_.size()) {
+                // Every tile is made: the rest become durable at once.
+                lock.unlock();
+                settle(&WriteBatch::commit);
+                settleTheRest();
+                lock.lock();
+            } else if (stopped_) {
+                // The jobs skip what is left; then the commit.
+                changed_.wait(lock, [&] { return worked_ == jobs_.size(); });
+            } else {
+                // Its tile is being made or waits in the batch: a step, after
+                // a pause for more tiles unless many wait already.
+                changed_.wait_for(lock, kStepPause, [&] {
+                    return jobs_[i].settled || worked_ == jobs_.size() || batch_.pending() >= many_;
+                });
+                if (jobs_[i].settled || worked_ == jobs_.size()) continue;
+                lock.unlock();
+                settle(&WriteBatch::step);
+                lock.lock();
+            }
+        }
+    }
+
+    // The jobs before count are reported.
+    void reported(std::size_t count) noexcept { reported_ = count; }
+
+private:
+    // Waits until the batch has room for a tile, or the run has stopped;
+    // true when it has.
+    bool waitForRoom() noexcept
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return bool(stopped_) || batch_.pending() < most_; });
+        return bool(stopped_);
+    }
+
+    // Job i is worked, with the error it failed with.
+    void worked(std::size_t i, Failure error) noexcept
+    {
+        const std::lock_guard lock(mutex_);
+        // A tile in the batch may be settled by a step already, before this
+        // lock: only a failure, which never reached the batch, settles the
+        // job here. A job skipped after a stop is settled with the others
+        // the batch did not settle.
+        if (error) jobs_[i].error = std::move(error);
+        if (jobs_[i].error) jobs_[i].settled = true;
+        jobs_[i].worked = true;
+        ++worked_;
+        // Only what the reporting thread waits for wakes it.
+        if (worked_ == jobs_.size() || batch_.pending() >= many_ || (jobs_[i].settled && i == reported_))
+            changed_.notify_all();
+    }
+
+    // Settles the jobs whose tiles are durable in place, or failed, by a step
+    // or the commit. Should the step itself fail (it needs memory), the run
+    // stops making tiles and the jobs not settled fail with its text.
+    void settle(WriteBatch::Outcomes (WriteBatch::*finish)()) noexcept
+    {
+        WriteBatch::Outcomes outcomes;
+        Failure failure;
+        try {
+            outcomes = (batch_.*finish)();
+        } catch (...) {
+            failure = Failure::current();
+        }
+        const std::lock_guard lock(mutex_);
+        for (const auto& entry : outcomes) {
+            Job& job = jobs_[entry.first];
+            try {
+                raiseWriteOutcome(entry.second, job.target);
+            } catch (...) {
+                job.error = Failure::current();
+            }
+            job.settled = true;
+        }
+        if (failure && !stopped_) stopped_ = std::move(failure);
+        changed_.notify_all();
+    }
+
+    // After the commit every tile made is settled; any job still not settled
+    // lost its tile to a failed step or commit.
+    void settleTheRest() noexcept
+    {
+        const std::lock_guard lock(mutex_);
+        for (Job& job : jobs_) {
+            if (job.settled) continue;
+            job.error = stopped_ ? stopped_ : Failure::unknown();
+            job.settled = true;
+        }
+    }
+
+    const Options& options_;
+    std::vector<Job> jobs_;
+    const std::size_t most_;  // tiles in the batch before a job waits
+    const std::size_t many_;  // tiles in the batch that start a step at once: half of most,
+                              // so that the jobs can go on meanwhile
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<std::size_t> next_{0};      // the next job to take
+    std::size_t worked_ = 0;                // the jobs worked
+    std::atomic<std::size_t> reported_{0};  // the jobs reported, in order
+    // Set when a step or the commit failed as a whole (memory): the jobs
+    // stop making tiles, and every job the batch did not settle fails with
+    // this.
+    Failure stopped_;
+    // Every job draws on one budget: together they never hold more than one
+    // picture may.
+    MemoryBudget budget_{maxPixelCount() * sizeof(Pixel)};
+    WriteBatch batch_;
+};
+
+// Starts count threads of work. Should the system refuse one (memory, a
+// limit of threads), one line goes to err and no more are started: those
+// running make every tile.
+std::vector<std::jthread> startWorkers(Run& run, unsigned count, std::ostream& err)
+{
+    std::vector<std::jthread> workers;
+    workers.reserve(count);
+    for (unsigned t = 0; t < count; ++t) {
+        try {
+            workers.emplace_back([&run]() noexcept { run.work(); });
+        } catch (...) {
+            writeFailure(err, Failure::current());
+            break;
+        }
+    }
+    return workers;
+}
+
+// The report of the settled jobs, in order: a line on standard output for
+// each tile, an error line for each failure, and the counting line. A line
+// that cannot be written to standard output (a full disk, a closed output)
+// gives one message on the error output and status 1 at the end; the work
+// goes on, as with other command-line tools. Lines are written piece by
+// piece, so that reporting needs no memory.
 class Report {
 public:
-    Report(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-    // "SOURCE -> TARGET"
-    void line(const std::string& source, const std::string& target)
+    // counting: a counting line, not when quiet.
+    Report(std::ostream& out, std::ostream& err, bool quiet, bool counting)
+        : out_(out), err_(err), quiet_(quiet), counting_(counting && !quiet)
     {
-        if (failed_) return;
-        errno = 0;
-        out_ << source << " -> " << target << '\n';
-        check();
+    }
+
+    // The job's line: "SOURCE -> TARGET" (unless quiet), or its error on the
+    // error output. False when the job failed.
+    bool job(const Job& job)
+    {
+        if (counting_) err_ << "\r\033[K";
+        if (job.error) {
+            err_ << "kelmorite-tile: " << job.source << ": " << job.error << '\n';
+            return false;
+        }
+        if (!quiet_) line(job.source, job.target);
+        return true;
+    }
+    // "kelmorite-tile: DONE of TOTAL", rewritten in place by the next line
+    // and cleared when the last job is done.
+    void count(std::size_t done, std::size_t total)
+    {
+        if (counting_)
+            err_ << "kelmorite-tile: " << done << " of " << total << (done == total ? "\r\033[K" : "") << std::flush;
     }
     // Flushes; false when a line was lost.
     bool finish()
@@ -165,6 +378,14 @@ public:
     }
 
 private:
+    // "SOURCE -> TARGET"
+    void line(const std::string& source, const std::string& target)
+    {
+        if (failed_) return;
+        errno = 0;
+        out_ << source << " -> " << target << '\n';
+        check();
+    }
     void check()
     {
         if (out_) return;
@@ -187,6 +408,8 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
+    const bool quiet_;
+    const bool counting_;
     bool failed_ = false;
 };
 
@@ -194,144 +417,19 @@ private:
 
 int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress)
 {
-    const OpenFiles files = openFilesAtStart();
-    std::vector<Job> jobs = planJobs(options);
-    progress = progress && !options.quiet && jobs.size() > kFewSources;
-    const Capacity capacity =
-        fitToOpenFiles(unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs.size(), 1))), files);
-    const std::size_t most = capacity.most;
-    // Half of that starts a step at once, so that the jobs can go on meanwhile.
-    const std::size_t many = std::max<std::size_t>(most / 2, 1);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::atomic<std::size_t> next{0};
-    std::size_t worked = 0;
-    std::atomic<std::size_t> reported{0};  // the jobs reported, in order
-    // Set when a step or the commit failed as a whole (memory): the jobs
-    // stop making tiles, and every job the batch did not settle fails with
-    // this.
-    Failure stopped;
-    // Every job draws on one budget: together they never hold more than one
-    // picture may.
-    MemoryBudget budget(maxPixelCount() * sizeof(Pixel));
-    // The tiles wait in the batch until they are durable in their place;
-    // only then are they reported.
-    WriteBatch batch;
-    Report report(out, err);
-
-    // Nothing in a job's loop throws, so no exception can leave a thread.
-    auto work = [&]() noexcept {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            bool stopping = false;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return bool(stopped) || batch.pending() < most; });
-                stopping = bool(stopped);
-            }
-            // A refused source was settled by the plan already.
-            Failure error;
-            if (!jobs[i].error && !stopping) error = makeTile(options, jobs[i], i, budget, batch);
-            const std::lock_guard lock(mutex);
-            // A tile in the batch may be settled by a step already, before
-            // this lock: only a failure, which never reached the batch,
-            // settles the job here. A job skipped after a stop is settled
-            // with the others the batch did not settle.
-            if (error) jobs[i].error = std::move(error);
-            if (jobs[i].error) jobs[i].settled = true;
-            jobs[i].worked = true;
-            ++worked;
-            // Only what the reporting thread waits for wakes it.
-            if (worked == jobs.size() || batch.pending() >= many || (jobs[i].settled && i == reported))
-                changed.notify_all();
-        }
-    };
-    // Settles the jobs whose tiles are durable in place, or failed, by a step
-    // or the commit. Should the step itself fail (it needs memory), the run
-    // stops making tiles and the jobs not settled fail with its text.
-    auto settle = [&](WriteBatch::Outcomes (WriteBatch::*finish)()) noexcept {
-        WriteBatch::Outcomes outcomes;
-        Failure failure;
-        try {
-            outcomes = (batch.*finish)();
-        } catch (...) {
-            failure = Failure::current();
-        }
-        const std::lock_guard lock(mutex);
-        for (const auto& entry : outcomes) {
-            Job& job = jobs[entry.first];
-            try {
-                raiseWriteOutcome(entry.second, job.target);
-            } catch (...) {
-                job.error = Failure::current();
-            }
-            job.settled = true;
-        }
-        if (failure && !stopped) stopped = std::move(failure);
-        changed.notify_all();
-    };
-    // After the commit every tile made is settled; any job still not settled
-    // lost its tile to a failed step or commit.
-    auto settleTheRest = [&]() noexcept {
-        const std::lock_guard lock(mutex);
-        for (Job& job : jobs) {
-            if (job.settled) continue;
-            job.error = stopped ? stopped : Failure::unknown();
-            job.settled = true;
-        }
-    };
-
-    reserveOpenFiles(files.open + 2 * std::min(jobs.size(), most - 1 + capacity.jobs) + 8, files);
-    int status = 0;
-    std::vector<std::jthread> workers;
-    workers.reserve(capacity.jobs);
-    for (unsigned t = 0; t < capacity.jobs; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (...) {
-            // The system refuses another thread (memory, a limit of
-            // threads): those running make every tile; the run fails.
-            writeFailure(err, Failure::current());
-            status = 1;
-            break;
-        }
-    }
-    if (workers.empty()) return status;
-
-    while (reported < jobs.size()) {
-        const std::size_t i = reported;
-        std::unique_lock lock(mutex);
-        if (!jobs[i].settled) {
-            if (worked == jobs.size()) {
-                // Every tile is made: the rest become durable at once.
-                lock.unlock();
-                settle(&WriteBatch::commit);
-                settleTheRest();
-            } else if (stopped) {
-                // The jobs skip what is left; then the commit.
-                changed.wait(lock, [&] { return worked == jobs.size(); });
-            } else {
-                // Its tile is being made or waits in the batch: a step, after
-                // a pause for more tiles unless many wait already.
-                changed.wait_for(lock, kStepPause,
-                                 [&] { return jobs[i].settled || worked == jobs.size() || batch.pending() >= many; });
-                if (jobs[i].settled || worked == jobs.size()) continue;
-                lock.unlock();
-                settle(&WriteBatch::step);
-            }
-            continue;
-        }
-        lock.unlock();
-        if (progress) err << "\r\033[K";
-        if (jobs[i].error) {
-            err << "kelmorite-tile: " << jobs[i].source << ": " << jobs[i].error << '\n';
-            status = 1;
-        } else if (!options.quiet) {
-            report.line(jobs[i].source, jobs[i].target);
-        }
-        reported = i + 1;
-        if (progress)
-            err << "kelmorite-tile: " << reported << " of " << jobs.size()
-                << (reported == jobs.size() ? "\r\033[K" : "") << std::flush;
+    Plan plan = planRun(options);
+    Report report(out, err, options.quiet, progress && plan.jobs.size() > kFewSources);
+    const unsigned threads = plan.capacity.jobs;
+    Run run(options, std::move(plan));
+    const std::vector<std::jthread> workers = startWorkers(run, threads, err);
+    if (workers.empty()) return 1;
+    // A thread that could not be started fails the run.
+    int status = workers.size() < threads ? 1 : 0;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run.awaitSettled(i);
+        if (!report.job(run.job(i))) status = 1;
+        run.reported(i + 1);
+        report.count(i + 1, run.size());
     }
     if (!report.finish()) status = 1;
     return status;
