@@ -114,7 +114,8 @@ int skipRuns(RleInput& input, int x, int width)
 //
 // A template over the target, so that a final target class has its runs
 // written inline, as fast as a decoder of its own; with RleTarget itself the
-// calls are virtual.
+// calls are virtual. One function, long as it is: every case of the loop
+// moves the same row state (x, line, wanted), and the loop is the hot path.
 template <class Target>
 int decodeRle(const BmpLayout& layout, ByteSource& source, Target& target)
 {
