@@ -5,7 +5,6 @@
 #include "app/window_frame.h"
 #include "app/window_placement.h"
 #include "files/settings.h"
-#include "platform/picture/background.h"
 #include "platform/picture/bmp_layout.h"
 #include "platform/picture/byte_source.h"
 #include "platform/picture/picture_file.h"
@@ -410,7 +409,7 @@ void TfrmKelmor::PreviewTargetBitmap()
         return;
     }
     // The description gives the whole picture's size, from its header.
-    FileByteSource file(path);
+    FileByteSource file = openPicture(path);
     const BmpLayout layout = readBmpLayout(file);
     ImageView->setPicture(std::move(corner));
     describePreview(*ImageView, {}, path, layout.width, layout.height);
