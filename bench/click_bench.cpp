@@ -100,7 +100,7 @@ std::size_t show(Bitmap picture)
     return shown;
 }
 
-std::size_t targetCorner(const std::string& path) { return show(loadPictureCorner(path, 139, 139)); }
+std::size_t targetCorner(const std::string& path) { return show(loadPictureCorner(path, 139, 139).pixels); }
 std::size_t targetFull(const std::string& path) { return show(referenceDecodeFile(path)); }
 
 // The same click by one ImageMagick process, which writes both pictures;

@@ -230,10 +230,16 @@ SampledPicture loadSampledPicture(const std::string& path, std::span<const Sampl
     return SampledPicture::read(file, grids, limits);
 }
 
-Bitmap loadPictureCorner(const std::string& path, int width, int height)
+PictureCorner loadPictureCorner(const std::string& path, int width, int height)
 {
     FileByteSource file = openPicture(path);
-    return SampledPicture::readCorner(file, width, height);
+    PictureCorner corner{SampledPicture::readCorner(file, width, height)};
+    if (!corner.pixels.empty()) {
+        const BmpLayout layout = readBmpLayout(file);
+        corner.width = layout.width;
+        corner.height = layout.height;
+    }
+    return corner;
 }
 
 }  // namespace kelmorite

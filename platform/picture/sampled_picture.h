@@ -68,7 +68,16 @@ private:
 SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids,
                                   const BmpLimits& limits = {});
 
-// openPicture (its checks and errors), then SampledPicture::readCorner.
-Bitmap loadPictureCorner(const std::string& path, int width, int height);
+// What a view that shows a picture at its own size from the top-left corner
+// needs of it: the corner's pixels and the whole picture's size.
+struct PictureCorner {
+    Bitmap pixels;  // empty when the picture has none
+    int width = 0;  // the whole picture's, from its header
+    int height = 0;
+};
+
+// openPicture (its checks and errors), then SampledPicture::readCorner and,
+// from the same open file, the whole picture's size.
+PictureCorner loadPictureCorner(const std::string& path, int width, int height);
 
 }  // namespace kelmorite
