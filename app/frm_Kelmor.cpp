@@ -5,10 +5,6 @@
 #include "app/window_frame.h"
 #include "app/window_placement.h"
 #include "files/settings.h"
-#include "platform/picture/background.h"
-#include "platform/picture/bmp_layout.h"
-#include "platform/picture/byte_source.h"
-#include "platform/picture/picture_file.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
@@ -403,17 +399,15 @@ void TfrmKelmor::PreviewTargetBitmap()
     if (!fileExists(path)) throw SilentAbort();
     // The view shows the picture at its own size from the top-left corner:
     // only that corner is read, with the full decode's errors and pixels.
-    Bitmap corner = loadPictureCorner(path, ImageView->width(), ImageView->height());
-    if (corner.empty()) {
+    PictureCorner corner = loadPictureCorner(path, ImageView->width(), ImageView->height());
+    if (corner.pixels.empty()) {
         ImageView->clear();
         describeNoPicture(*ImageView);
         return;
     }
     // The description gives the whole picture's size, from its header.
-    FileByteSource file(path);
-    const BmpLayout layout = readBmpLayout(file);
-    ImageView->setPicture(std::move(corner));
-    describePreview(*ImageView, {}, path, layout.width, layout.height);
+    ImageView->setPicture(std::move(corner.pixels));
+    describePreview(*ImageView, {}, path, corner.width, corner.height);
 }
 
 void TfrmKelmor::TeFileListBoxFromClick(QObject*) { PreviewResizedBitmap(); }

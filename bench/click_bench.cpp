@@ -13,7 +13,7 @@
 //   bench/plot click.json                 # docs/click_time.png, docs/click_memory.png
 #include "bench/bench_files.h"
 #include "bench/source_clicks.h"
-#include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
 #include "platform/ui/image_view.h"
@@ -100,8 +100,8 @@ std::size_t show(Bitmap picture)
     return shown;
 }
 
-std::size_t targetCorner(const std::string& path) { return show(loadPictureCorner(path, 139, 139)); }
-std::size_t targetFull(const std::string& path) { return show(loadPicture(path)); }
+std::size_t targetCorner(const std::string& path) { return show(loadPictureCorner(path, 139, 139).pixels); }
+std::size_t targetFull(const std::string& path) { return show(referenceDecodeFile(path)); }
 
 // The same click by one ImageMagick process, which writes both pictures;
 // its time and peak memory as the process's own.

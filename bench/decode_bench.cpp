@@ -5,7 +5,7 @@
 //   build/bench/decode_bench --memory        the peak memory of each, per file
 #include "bench/bench_files.h"
 #include "bench/peak_memory.h"
-#include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -43,7 +43,7 @@ std::size_t baseline(const std::string& path)
 
 std::size_t ours(const std::string& path)
 {
-    const auto bitmap = kelmorite::loadPicture(path);
+    const auto bitmap = kelmorite::referenceDecodeFile(path);
     return std::size_t(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2));
 }
 

@@ -1,7 +1,7 @@
 // A click on a source picture, three ways.
 #include "bench/source_clicks.h"
 
-#include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
 #include "tile/compose_tile.h"
@@ -27,7 +27,7 @@ std::size_t drawClick(const PixelSource& source)
 
 std::size_t clickSampled(const std::string& path) { return drawClick(loadSampledPicture(path, PreviewGrids(205))); }
 
-std::size_t clickFull(const std::string& path) { return drawClick(loadPicture(path)); }
+std::size_t clickFull(const std::string& path) { return drawClick(referenceDecodeFile(path)); }
 
 std::size_t clickQt(const std::string& path)
 {

@@ -4,7 +4,6 @@
 #include "platform/system/errors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ostream>
 
 namespace kelmorite::cli {
@@ -24,7 +23,7 @@ const std::string& outOfMemoryText() noexcept
 {
     static const std::string text = []() noexcept {
         try {
-            return oneLine(systemError(ENOMEM).what());
+            return oneLine(userMessage(std::bad_alloc()));
         } catch (...) {
             return std::string();
         }

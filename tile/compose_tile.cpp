@@ -1,11 +1,16 @@
 // The composition of a tile.
 #include "tile/compose_tile.h"
 
-#include "platform/picture/background.h"
 #include "platform/picture/stretch_draw.h"
 #include "tile/tile_size.h"
 
 namespace kelmorite {
+
+const Bitmap& backgroundPicture()
+{
+    static const Bitmap canvas(kTwoUnits, kTwoUnits, kMagenta);
+    return canvas;
+}
 
 Bitmap ComposeTile(const PixelSource& source, int sizeChoice, Background background)
 {

@@ -1,8 +1,8 @@
 // The fuzz targets' checks.
 #include "fuzz/checks/fuzz_checks.h"
 
-#include "platform/picture/bmp_reader.h"
 #include "platform/picture/picture_errors.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/picture/sampled_picture.h"
 #include "platform/picture/stretch_draw.h"
 #include "platform/system/ini_text.h"
@@ -145,7 +145,7 @@ std::vector<SampleGrid> windowGrids()
 Finding checkBmpDecode(std::span<const std::uint8_t> data)
 {
     Finding finding;
-    const auto outcome = outcomeOf([&] { return decodeBmp(data, kLimits); }, finding);
+    const auto outcome = outcomeOf([&] { return referenceDecode(data, kLimits); }, finding);
     if (finding || !outcome) return finding;
     const Bitmap* bitmap = std::get_if<Bitmap>(&*outcome);
     if (bitmap == nullptr) return std::nullopt;  // a refusal of the reader's own
@@ -161,7 +161,7 @@ Finding checkBmpDecode(std::span<const std::uint8_t> data)
 Finding checkBmpSampled(std::span<const std::uint8_t> data)
 {
     Finding finding;
-    const auto full = outcomeOf([&] { return decodeBmp(data, kLimits); }, finding);
+    const auto full = outcomeOf([&] { return referenceDecode(data, kLimits); }, finding);
     if (finding || !full) return "full decode: " + finding.value_or("no outcome");
 
     static const std::vector<SampleGrid> grids = windowGrids();

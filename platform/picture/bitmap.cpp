@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <utility>
 
 namespace kelmorite {
@@ -18,8 +18,7 @@ Bitmap Bitmap::uninitialized(int width, int height)
     if (width <= 0 || height <= 0) return bitmap;
     const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
     if (count > maxPixelCount()) throw systemError(ENOMEM);
-    bitmap.pixels_.reset(new (std::nothrow) Pixel[count]);
-    if (!bitmap.pixels_) throw systemError(ENOMEM);
+    bitmap.pixels_ = std::make_unique_for_overwrite<Pixel[]>(std::size_t(count));
     bitmap.width_ = width;
     bitmap.height_ = height;
     return bitmap;

@@ -16,7 +16,9 @@ public:
     Bitmap() = default;
     // A bitmap of that size, every pixel the given colour (white by default).
     // A zero width or height gives an empty bitmap. Raises the system's
-    // "System Error" text when the pixels cannot be had.
+    // "System Error" text for more pixels than maxPixelCount(), and
+    // std::bad_alloc when the allocation fails (which userMessage and
+    // withMemoryError turn into the same text).
     Bitmap(int width, int height, Pixel fill = kWhite);
 
     // A bitmap of that size whose pixels the caller is about to write.

@@ -1,6 +1,8 @@
 // Picture error texts, in one place.
 #include "platform/picture/picture_errors.h"
 
+#include <cerrno>
+
 namespace kelmorite {
 
 BmpError invalidBitmap(const char* reason) { return BmpError("Bitmap image is not valid", reason); }

@@ -3,8 +3,6 @@
 
 #include "platform/system/errors.h"
 
-#include <cerrno>
-#include <new>
 #include <string>
 
 namespace kelmorite {
@@ -29,17 +27,5 @@ Error streamWriteError();                                    // "Stream write er
 Error cannotOpenFile(const std::string& path, int error);    // "Cannot open file "%s". %s"
 Error cannotCreateFile(const std::string& path, int error);  // "Cannot create file "%s". %s"
 Error unknownExtension(const std::string& extension);        // "Unknown picture file extension (.%s)"
-
-// Runs read and gives its result; an allocation that fails inside it raises
-// the system's "not enough memory" text instead of the library's.
-template <class Read>
-decltype(auto) withMemoryError(Read&& read)
-{
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
-        throw systemError(ENOMEM);
-    }
-}
 
 }  // namespace kelmorite

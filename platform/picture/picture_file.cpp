@@ -1,7 +1,6 @@
-// Picture files: the extension check, the BMP reader and the safe save.
+// Picture files: the extension check, opening for the readers and the safe save.
 #include "platform/picture/picture_file.h"
 
-#include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_errors.h"
 #include "platform/system/safe_write.h"
@@ -26,11 +25,10 @@ void checkPictureExtension(const std::string& path)
     if (lower != "bmp") throw unknownExtension(extension);
 }
 
-Bitmap loadPicture(const std::string& path)
+FileByteSource openPicture(const std::string& path)
 {
     checkPictureExtension(path);
-    FileByteSource file(path);
-    return decodeBmp(file);
+    return FileByteSource(path);
 }
 
 void raiseWriteOutcome(const WriteOutcome& outcome, const std::string& path)

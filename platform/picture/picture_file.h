@@ -1,7 +1,8 @@
-// Loading a picture from a file and saving one to a file.
+// Opening a picture file and saving one to a file.
 #pragma once
 
 #include "platform/picture/bitmap.h"
+#include "platform/picture/byte_source.h"
 #include "platform/system/write_batch.h"
 #include "platform/system/write_outcome.h"
 
@@ -17,11 +18,12 @@ std::string fileExtension(const std::string& path);
 // is "bmp" in any letter case: the only kind of picture read.
 void checkPictureExtension(const std::string& path);
 
-// Reads the picture in the file. The reader is chosen by the extension,
-// without regard to letter case: "bmp" is the only kind read, any other
-// raises "Unknown picture file extension (.%s)". A file that cannot be opened
-// raises "Cannot open file "%s". %s"; then the reader's own errors.
-Bitmap loadPicture(const std::string& path);
+// Opens the picture file for the readers: the one way the programs open a
+// picture. The kind is chosen by the extension, without regard to letter
+// case: "bmp" is the only kind read, any other raises "Unknown picture file
+// extension (.%s)". A file that cannot be opened raises "Cannot open file
+// "%s". %s"; the readers then raise their own errors.
+FileByteSource openPicture(const std::string& path);
 
 // Writes the bitmap as a 32-bit BMP file with writeFileSafely: the file holds
 // either its old content or the whole new one. An empty bitmap writes nothing

@@ -3,9 +3,9 @@
 #include "platform/picture/sampled_picture.h"
 
 #include "platform/picture/bmp_rows.h"
-#include "platform/picture/picture_errors.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/stretch_draw.h"
+#include "platform/system/errors.h"
 #include "platform/system/memory_budget.h"
 
 #include <algorithm>
@@ -145,14 +145,16 @@ void readUncompressed(const BmpLayout& layout, ByteSource& source, const std::ve
 
 SampledPicture SampledPicture::read(ByteSource& source, std::span<const SampleGrid> grids, const BmpLimits& limits)
 {
-    return readAt(source, limits, [&](const BmpLayout& layout, std::vector<int>& rows, std::vector<int>& columns) {
-        std::vector<int> widths, heights;
-        for (const auto& g : grids) {
-            if (g.width > 0) widths.push_back(g.width);
-            if (g.height > 0) heights.push_back(g.height);
-        }
-        columns = neededIndices(widths, layout.width);
-        rows = neededIndices(heights, layout.height);
+    return withMemoryError([&] {
+        return readAt(source, limits, [&](const BmpLayout& layout, std::vector<int>& rows, std::vector<int>& columns) {
+            std::vector<int> widths, heights;
+            for (const auto& g : grids) {
+                if (g.width > 0) widths.push_back(g.width);
+                if (g.height > 0) heights.push_back(g.height);
+            }
+            columns = neededIndices(widths, layout.width);
+            rows = neededIndices(heights, layout.height);
+        });
     });
 }
 
@@ -174,37 +176,35 @@ Bitmap SampledPicture::readCorner(ByteSource& source, int width, int height, con
 
 SampledPicture SampledPicture::readAt(ByteSource& source, const BmpLimits& limits, const Chooser& choose)
 {
-    return withMemoryError([&] {
-        SampledPicture picture;
-        if (source.size() == 0) return picture;
-        const BmpLayout layout = readBmpLayout(source, limits);
-        picture.width_ = layout.width;
-        picture.height_ = layout.height;
-        choose(layout, picture.rows_, picture.columns_);
-        const std::size_t count = picture.rows_.size() * picture.columns_.size();
-        if (count == 0) return picture;
+    SampledPicture picture;
+    if (source.size() == 0) return picture;
+    const BmpLayout layout = readBmpLayout(source, limits);
+    picture.width_ = layout.width;
+    picture.height_ = layout.height;
+    choose(layout, picture.rows_, picture.columns_);
+    const std::size_t count = picture.rows_.size() * picture.columns_.size();
+    if (count == 0) return picture;
 
-        if (limits.budget != nullptr) {
-            // What the picture holds, and what reading takes on top for a while:
-            // the rows in file order (or the columns with their end mark) and the
-            // read window.
-            const std::uint64_t held = std::uint64_t(count) * sizeof(Pixel) +
-                                       std::uint64_t(picture.rows_.size() + picture.columns_.size()) * sizeof(int);
-            const std::uint64_t reading = std::uint64_t(picture.rows_.size()) * 16 +
-                                          std::uint64_t(picture.columns_.size() + 1) * sizeof(int) +
-                                          std::min(kMaxPiece, source.size());
-            picture.reservation_ = limits.budget->reserve(held + reading);
-        }
-        picture.samples_.assign(count, kBlack);
+    if (limits.budget != nullptr) {
+        // What the picture holds, and what reading takes on top for a while:
+        // the rows in file order (or the columns with their end mark) and the
+        // read window.
+        const std::uint64_t held = std::uint64_t(count) * sizeof(Pixel) +
+                                   std::uint64_t(picture.rows_.size() + picture.columns_.size()) * sizeof(int);
+        const std::uint64_t reading = std::uint64_t(picture.rows_.size()) * 16 +
+                                      std::uint64_t(picture.columns_.size() + 1) * sizeof(int) +
+                                      std::min(kMaxPiece, source.size());
+        picture.reservation_ = limits.budget->reserve(held + reading);
+    }
+    picture.samples_.assign(count, kBlack);
 
-        if (layout.coding == BmpLayout::Coding::Rle8 || layout.coding == BmpLayout::Coding::Rle4) {
-            SampledRows rows(layout, picture.rows_, picture.columns_, picture.samples_);
-            decodeRle(layout, source, rows);  // what is never reached stays black
-        } else {
-            readUncompressed(layout, source, picture.rows_, picture.columns_, picture.samples_);
-        }
-        return picture;
-    });
+    if (layout.coding == BmpLayout::Coding::Rle8 || layout.coding == BmpLayout::Coding::Rle4) {
+        SampledRows rows(layout, picture.rows_, picture.columns_, picture.samples_);
+        decodeRle(layout, source, rows);  // what is never reached stays black
+    } else {
+        readUncompressed(layout, source, picture.rows_, picture.columns_, picture.samples_);
+    }
+    return picture;
 }
 
 void SampledPicture::sampleRow(int y, std::span<const int> columns, Pixel* out) const
@@ -226,20 +226,20 @@ void SampledPicture::sampleRow(int y, std::span<const int> columns, Pixel* out) 
 
 SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids, const BmpLimits& limits)
 {
-    return withMemoryError([&] {
-        checkPictureExtension(path);
-        FileByteSource file(path);
-        return SampledPicture::read(file, grids, limits);
-    });
+    FileByteSource file = openPicture(path);
+    return SampledPicture::read(file, grids, limits);
 }
 
-Bitmap loadPictureCorner(const std::string& path, int width, int height)
+PictureCorner loadPictureCorner(const std::string& path, int width, int height)
 {
-    return withMemoryError([&] {
-        checkPictureExtension(path);
-        FileByteSource file(path);
-        return SampledPicture::readCorner(file, width, height);
-    });
+    FileByteSource file = openPicture(path);
+    PictureCorner corner{SampledPicture::readCorner(file, width, height)};
+    if (!corner.pixels.empty()) {
+        const BmpLayout layout = readBmpLayout(file);
+        corner.width = layout.width;
+        corner.height = layout.height;
+    }
+    return corner;
 }
 
 }  // namespace kelmorite

@@ -26,7 +26,7 @@ public:
     SampledPicture() = default;
 
     // Reads the picture's samples for drawing at any of the grids. Raises
-    // exactly what decodeBmp raises for the same bytes (the "System Error"
+    // exactly what referenceDecode raises for the same bytes (the "System Error"
     // text when memory runs out); no bytes give an empty picture. The samples
     // are copies: the picture stays as it was when the file changes or goes
     // after loading. The memory used is the samples
@@ -38,7 +38,7 @@ public:
 
     // The top-left width x height pixels of the picture (fewer where it is
     // smaller), read alone: what a view showing the picture at its own size
-    // from its top-left corner shows. Raises exactly what decodeBmp raises
+    // from its top-left corner shows. Raises exactly what referenceDecode raises
     // for the same bytes and gives the pixels of its top-left corner.
     static Bitmap readCorner(ByteSource& source, int width, int height, const BmpLimits& limits = {});
 
@@ -63,12 +63,21 @@ private:
     std::shared_ptr<const void> reservation_;  // from the limits' budget, if any
 };
 
-// loadPicture's checks (extension, opening) and errors, then SampledPicture::read.
+// The source picture as the window and the batch tool read it: openPicture
+// (its checks and errors), then SampledPicture::read.
 SampledPicture loadSampledPicture(const std::string& path, std::span<const SampleGrid> grids,
                                   const BmpLimits& limits = {});
 
-// loadPicture's checks (extension, opening) and errors, then
-// SampledPicture::readCorner.
-Bitmap loadPictureCorner(const std::string& path, int width, int height);
+// What a view that shows a picture at its own size from the top-left corner
+// needs of it: the corner's pixels and the whole picture's size.
+struct PictureCorner {
+    Bitmap pixels;  // empty when the picture has none
+    int width = 0;  // the whole picture's, from its header
+    int height = 0;
+};
+
+// openPicture (its checks and errors), then SampledPicture::readCorner and,
+// from the same open file, the whole picture's size.
+PictureCorner loadPictureCorner(const std::string& path, int width, int height);
 
 }  // namespace kelmorite

@@ -3,6 +3,7 @@
 
 #include "platform/system/write_outcome.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -49,7 +50,21 @@ Error systemError(int errorNumber);
 // text; for an allocation that failed in a library (std::bad_alloc,
 // std::length_error) the "System Error" text of ENOMEM; for a system error
 // from a library the "System Error" text of its number; for anything else
-// its text. No library's wording of a failed allocation reaches a user.
+// its text. No library's wording of a failed allocation reaches a user: this
+// is the one place that turns a failed allocation into the user's text.
 std::string userMessage(const std::exception& error);
+
+// Runs work and gives its result; an allocation that fails inside it raises
+// an Error with userMessage's text for it, so that a reader's own errors and
+// a failed allocation reach the caller alike, as Errors.
+template <class Work>
+decltype(auto) withMemoryError(Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc& error) {
+        throw Error(userMessage(error));
+    }
+}
 
 }  // namespace kelmorite

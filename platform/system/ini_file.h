@@ -32,8 +32,6 @@ public:
     {
     }
 
-    const std::string& fileName() const { return path_; }
-
     // A missing or unreadable file, section or key gives the default.
     std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const;
     // A value that is not a 32-bit integer gives the default.

@@ -48,8 +48,6 @@ std::shared_ptr<const void> MemoryBudget::reserve(std::uint64_t bytes)
     });
 }
 
-std::uint64_t MemoryBudget::total() const { return state_->total; }
-
 std::uint64_t MemoryBudget::available() const
 {
     const std::lock_guard lock(state_->mutex);

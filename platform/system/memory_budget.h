@@ -27,7 +27,6 @@ public:
     // reason at once.
     std::shared_ptr<const void> reserve(std::uint64_t bytes);
 
-    std::uint64_t total() const;
     // The bytes not held at this moment.
     std::uint64_t available() const;
     // The requests waiting at this moment.

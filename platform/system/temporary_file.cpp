@@ -65,7 +65,7 @@ std::string TemporaryFile::finish()
     return stray_.empty() ? "" : (directory_ == "/" ? "" : directory_) + "/" + stray_;
 }
 
-std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory, int& error, TemporaryNaming naming)
+std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory, int& error)
 {
     error = 0;
     // O_PATH: enough to create and remove names in it, without read access.
@@ -74,14 +74,12 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory,
         error = errno;
         return std::nullopt;
     }
-    if (naming == TemporaryNaming::UnnamedWherePossible) {
-        const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (fd >= 0) return TemporaryFile(directory, directoryFd, fd, "");
-        if (!noUnnamedFiles(errno)) {
-            error = errno;
-            ::close(directoryFd);
-            return std::nullopt;
-        }
+    const int unnamed = ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed >= 0) return TemporaryFile(directory, directoryFd, unnamed, "");
+    if (!noUnnamedFiles(errno)) {
+        error = errno;
+        ::close(directoryFd);
+        return std::nullopt;
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = hiddenName();

@@ -8,11 +8,6 @@
 
 namespace kelmorite {
 
-enum class TemporaryNaming {
-    UnnamedWherePossible,  // O_TMPFILE where the file system offers it
-    Hidden,                // always a short hidden name (the fallback, also for tests)
-};
-
 class TemporaryFile {
 public:
     // Opens a new file in the directory for reading and writing, mode 0666
@@ -21,8 +16,7 @@ public:
     // short hidden name (".kelmorite-" and 8 characters, whatever the final
     // name), which a termination signal removes. Nothing and error set when
     // the directory refuses a new file.
-    static std::optional<TemporaryFile> create(const std::string& directory, int& error,
-                                               TemporaryNaming naming = TemporaryNaming::UnnamedWherePossible);
+    static std::optional<TemporaryFile> create(const std::string& directory, int& error);
 
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&&) = delete;

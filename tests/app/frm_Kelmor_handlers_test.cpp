@@ -1,14 +1,14 @@
 // The handlers, as a person uses the window: previews, saving, viewing, deleting.
-#include "bench/bench_files.h"
-#include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
 #include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/system/file_system.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/noisy_bmp.h"
 #include "tile/compose_tile.h"
 
 #include <QApplication>
@@ -179,11 +179,11 @@ TEST_F(Session, TheFirstDownShowsTheFirstPictureAndAnotherClickReadsItAgain)
 TEST_F(Session, ALargeSourceShowsAndTilesAsItsFullDecodeWould)
 {
     TfrmKelmor& w = *window;
-    const auto bytes = bench::makeBenchBmp("rgb24_1000");
+    const auto bytes = test::makeNoisyBmp("rgb24_1000");
     test::writeFile(source + "/Large.bmp", bytes);
     w.TeFileListBoxFrom->reread();
     clickItem(w.TeFileListBoxFrom, "Large.bmp");
-    const Bitmap full = decodeBmp(bytes);
+    const Bitmap full = referenceDecode(bytes);
     EXPECT_EQ(w.ImageFrom->shownImage(), shownStretched(full));
     for (const int size : {3, 1, 2, 0}) {
         chooseSize(size);

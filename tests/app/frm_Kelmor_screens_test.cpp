@@ -1,8 +1,8 @@
 // The source preview on screens of other scales. Run on four offscreen
 // screens of scales 1, 1.25, 1.5 and 2 by the test WindowOnFourScreens
 // (tests/app/four_screens.json); disabled in the one-screen run.
-#include "platform/picture/bmp_reader.h"
 #include "platform/picture/bmp_writer.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/ui/image_view.h"
 #include "tests/app/window_fixture.h"
 

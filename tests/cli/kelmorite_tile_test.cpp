@@ -1,6 +1,6 @@
 // kelmorite-tile as a process: options, exit codes, directories, bad files, jobs.
 #include "platform/picture/bmp_writer.h"
-#include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/system/file_system.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/process.h"
@@ -95,8 +95,8 @@ TEST(KelmoriteTile, ADirectoryStandsForItsPicturesAndBadFilesDoNotStopTheRun)
     EXPECT_EQ(r.err,
               "kelmorite-tile: src/bad.bmp: Bitmap image is not valid\n"
               "kelmorite-tile: missing.bmp: Cannot open file \"missing.bmp\". No such file or directory\n");
-    EXPECT_EQ(loadPicture(dir.file("a_1x1.Bmp")), ComposeTile(picture(200, 100, 1), 0, Background::On));
-    EXPECT_EQ(loadPicture(dir.file("B_1x1.Bmp")), ComposeTile(picture(30, 30, 2), 0, Background::On));
+    EXPECT_EQ(referenceDecodeFile(dir.file("a_1x1.Bmp")), ComposeTile(picture(200, 100, 1), 0, Background::On));
+    EXPECT_EQ(referenceDecodeFile(dir.file("B_1x1.Bmp")), ComposeTile(picture(30, 30, 2), 0, Background::On));
     EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"B_1x1.Bmp", "a_1x1.Bmp", "c_1x1.Bmp", "src"}));
 }
 
@@ -108,7 +108,7 @@ TEST(KelmoriteTile, OptionsChooseSizeBackgroundNameAndTarget)
     const ToolRun r = run({"--size", "2x1", "--no-background", "--plain-name", "--to", "out", "Photo.bmp"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Photo.bmp -> out/Photo.Bmp\n");
-    EXPECT_EQ(loadPicture(dir.file("out/Photo.Bmp")), ComposeTile(picture(200, 100, 7), 2, Background::Off));
+    EXPECT_EQ(referenceDecodeFile(dir.file("out/Photo.Bmp")), ComposeTile(picture(200, 100, 7), 2, Background::Off));
 
     const ToolRun equals = run({"--size=2x2", "--to=out", "Photo.bmp"}, dir.path());
     EXPECT_EQ(equals.out, "Photo.bmp -> out/Photo_2x2.Bmp\n");
@@ -130,7 +130,7 @@ TEST(KelmoriteTile, SharedTileNamesAndTheSourceItselfAreRefused)
     EXPECT_EQ(r.err,
               "kelmorite-tile: two/x.bmp: Cannot create file \"./x_1x1.Bmp\". "
               "An earlier source of this run has the same tile name\n");
-    EXPECT_EQ(loadPicture(dir.file("x_1x1.Bmp")), ComposeTile(picture(10, 10, 1), 0, Background::On));
+    EXPECT_EQ(referenceDecodeFile(dir.file("x_1x1.Bmp")), ComposeTile(picture(10, 10, 1), 0, Background::On));
 
     const ToolRun guard = run({"--plain-name", "Self.Bmp"}, dir.path());
     EXPECT_EQ(guard.status, 1);
@@ -213,7 +213,7 @@ TEST(KelmoriteTile, ShortOptionsQuietAndVersion)
     const ToolRun quiet = run({"-s", "2x1", "-t", "out", "-j2", "-q", "Photo.bmp"}, dir.path());
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(loadPicture(dir.file("out/Photo_2x1.Bmp")), ComposeTile(picture(200, 100, 7), 2, Background::On));
+    EXPECT_EQ(referenceDecodeFile(dir.file("out/Photo_2x1.Bmp")), ComposeTile(picture(200, 100, 7), 2, Background::On));
     const ToolRun joined = run({"-s2x2", "-tout", "Photo.bmp", "missing.bmp", "--quiet"}, dir.path());
     EXPECT_EQ(joined.status, 1);
     EXPECT_EQ(joined.out, "");
@@ -305,7 +305,7 @@ TEST(KelmoriteTile, AReportThatCannotBeWrittenEndsWithStatus1AndOneMessage)
         const ToolRun r = run({"-c", tool + " a.bmp b.bmp " + c.redirection}, dir.path());
         EXPECT_EQ(r.status, 1) << c.redirection;
         EXPECT_EQ(r.err, c.message);
-        EXPECT_EQ(loadPicture(dir.file("b_1x1.Bmp")), ComposeTile(picture(20, 20, 2), 0, Background::On))
+        EXPECT_EQ(referenceDecodeFile(dir.file("b_1x1.Bmp")), ComposeTile(picture(20, 20, 2), 0, Background::On))
             << "the work is done";
     }
 }
@@ -591,7 +591,7 @@ TEST(KelmoriteTile, SourcesThatAreNotPicturesAreRefusedAndTheirTilesKept)
               "kelmorite-tile: pipe.bmp: Cannot open file \"pipe.bmp\". The file is not a regular file\n"
               "kelmorite-tile: device.bmp: Cannot open file \"device.bmp\". The file is not a regular file\n");
     Files after = filesIn(dir.file("out"));
-    EXPECT_EQ(loadPicture(dir.file("out/link_1x1.Bmp")), ComposeTile(picture(20, 20, 1), 0, Background::On));
+    EXPECT_EQ(referenceDecodeFile(dir.file("out/link_1x1.Bmp")), ComposeTile(picture(20, 20, 1), 0, Background::On));
     after.erase("link_1x1.Bmp");
     EXPECT_EQ(differingFiles(after, before), std::vector<std::string>{});
 }

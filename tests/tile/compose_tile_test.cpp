@@ -1,7 +1,6 @@
 // Composing tiles: sizes, the magenta canvas and nearest-neighbour sampling.
 #include "tile/compose_tile.h"
 
-#include "platform/picture/stretch_draw.h"
 #include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +63,13 @@ TEST(ComposeTile, ShrinksByEvenlySpreadRowsAndColumns)
     }
     EXPECT_EQ(columns.size(), 68u);  // 68 of the 200 columns, 68 of the 100 rows
     EXPECT_EQ(rows.size(), 68u);
-    Bitmap expected(68, 68);
-    stretchDraw(expected, {0, 0, 68, 68}, numbered(200, 100));
-    EXPECT_EQ(tile, expected);
+    // Each tile pixel takes the source pixel under its centre: of 136
+    // columns the second of every two (1, 3, 5, ...), of 102 rows the first
+    // and the third of every three (0, 2, 3, 5, 6, 8, ...).
+    const Bitmap halved = ComposeTile(numbered(136, 102), 0, Background::Off);
+    for (int y = 0; y < 68; ++y)
+        for (int x = 0; x < 68; ++x)
+            ASSERT_EQ(halved.pixel(x, y), (Pixel(2 * x + 1) << 12 | Pixel(y / 2 * 3 + y % 2 * 2))) << x << ", " << y;
 }
 
 TEST(ComposeTile, EnlargesAndCopiesExactly)
@@ -74,9 +77,26 @@ TEST(ComposeTile, EnlargesAndCopiesExactly)
     const Bitmap blocks = ComposeTile(numbered(34, 34), 0, Background::Off);
     for (int y = 0; y < 68; ++y)
         for (int x = 0; x < 68; ++x) ASSERT_EQ(blocks.pixel(x, y), (Pixel(x / 2) << 12 | Pixel(y / 2)));
+    // Three columns spread over 68 as bands of 23, 22 and 23 and two rows as
+    // 34 and 34: the band edges lie where a tile pixel's centre passes a
+    // source pixel's edge.
+    const Bitmap bands = ComposeTile(numbered(3, 2), 0, Background::Off);
+    for (int y = 0; y < 68; ++y)
+        for (int x = 0; x < 68; ++x)
+            ASSERT_EQ(bands.pixel(x, y), (Pixel(x < 23   ? 0
+                                                : x < 45 ? 1
+                                                         : 2)
+                                              << 12 |
+                                          Pixel(y < 34 ? 0 : 1)))
+                << x << ", " << y;
     const Bitmap exact = numbered(68, 139);
     EXPECT_EQ(ComposeTile(exact, 1, Background::Off), exact);
     EXPECT_EQ(ComposeTile(numbered(139, 139), 3, Background::On), numbered(139, 139));
+}
+
+TEST(ComposeTile, TheBackgroundIsTwoUnitsEachWayOfMagenta)
+{
+    EXPECT_EQ(backgroundPicture(), Bitmap(139, 139, kMagenta));
 }
 
 TEST(ComposeTile, AMagentaSourceIsCopiedLikeAnyOther)

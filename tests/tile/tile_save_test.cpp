@@ -1,7 +1,7 @@
 // Saving tiles: byte-exact files, replacement, refusals and the source guard.
 #include "tile/tile_save.h"
 
-#include "platform/picture/picture_file.h"
+#include "platform/picture/reference_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
@@ -97,7 +97,7 @@ TEST(SaveTile, ReplacesAnExistingTileAndWritesNothingForAnEmptyOne)
     const std::string target = dir.file("Photo_1x1.Bmp");
     saveTile({Bitmap(68, 68, kWhite), "/src/Photo.bmp", 0}, target);
     saveTile({Bitmap(68, 68, kMagenta), "/src/Photo.bmp", 0}, target);
-    EXPECT_EQ(loadPicture(target), Bitmap(68, 68, kMagenta));
+    EXPECT_EQ(referenceDecodeFile(target), Bitmap(68, 68, kMagenta));
     saveTile({Bitmap(), "/src/Photo.bmp", 0}, dir.file("empty.Bmp"));
     EXPECT_EQ(test::listNames(dir.path()), std::vector<std::string>{"Photo_1x1.Bmp"});
 }

@@ -1,7 +1,7 @@
 // The 32-bit BMP writer: every header field and the row order.
 #include "platform/picture/bmp_writer.h"
 
-#include "platform/picture/bmp_reader.h"
+#include "platform/picture/reference_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(BmpWriter, WritesTheBottomRowFirstAsBlueGreenRedZero)
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{9, 8, 7, 0, 12, 11, 10, 0, 3, 2, 1, 0, 6, 5, 4, 0}));
     Bitmap expected = b;
     expected.setPixel(1, 0, rgb(4, 5, 6));
-    EXPECT_EQ(decodeBmp(file), expected);
+    EXPECT_EQ(referenceDecode(file), expected);
 }
 
 TEST(BmpWriter, AnEmptyBitmapGivesNoBytes) { EXPECT_TRUE(encodeBmp32(Bitmap()).empty()); }

@@ -1,7 +1,7 @@
 // The memory budget shared by concurrent reads, and the readers' use of it.
 #include "platform/system/memory_budget.h"
 
-#include "platform/picture/bmp_reader.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/picture/sampled_picture.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/window_grids.h"
@@ -134,31 +134,33 @@ TEST(MemoryBudget, TheFullDecodeHoldsThePixelsWhileDecoding)
 {
     const auto bytes = picture24(300, 200);
     const std::uint64_t pixelBytes = std::uint64_t(300) * 200 * 4;
-    MemoryBudget budget(1 << 20);
+    const std::uint64_t total = 1 << 20;
+    MemoryBudget budget(total);
     WatchedSource source(bytes, budget);
-    const Bitmap bitmap = decodeBmp(source, {.budget = &budget});
+    const Bitmap bitmap = referenceDecode(source, {.budget = &budget});
     EXPECT_EQ(bitmap.width(), 300);
-    EXPECT_LE(source.lowest, budget.total() - pixelBytes);  // held while the pixels were read
-    EXPECT_EQ(budget.available(), budget.total());          // and given back with the bitmap
+    EXPECT_LE(source.lowest, total - pixelBytes);  // held while the pixels were read
+    EXPECT_EQ(budget.available(), total);          // and given back with the bitmap
 
     MemoryBudget small(pixelBytes);  // the pixels alone, without the read buffer
-    EXPECT_EQ(errorOf([&] { decodeBmp(bytes, {.budget = &small}); }), kNoMemory);
+    EXPECT_EQ(errorOf([&] { referenceDecode(bytes, {.budget = &small}); }), kNoMemory);
 }
 
 TEST(MemoryBudget, ASampledPictureHoldsItsSamplesForItsLifetime)
 {
     const auto bytes = picture24(4000, 3000);  // held whole, the pixels would take 48 MB
-    MemoryBudget budget(8 << 20);
+    const std::uint64_t total = 8 << 20;
+    MemoryBudget budget(total);
     const auto grids = test::windowGrids();
     MemoryByteSource source(bytes);
     auto picture = std::make_unique<SampledPicture>(SampledPicture::read(source, grids, {.budget = &budget}));
-    const std::uint64_t held = budget.total() - budget.available();
+    const std::uint64_t held = total - budget.available();
     const std::uint64_t samples = std::uint64_t(412) * 412 * 4;  // 68 + 139 + 205 rows and columns at most
     EXPECT_GT(held, 0u);
     EXPECT_LE(held, samples + (2u << 20));
     const SampledPicture copy = *picture;
     picture.reset();
-    EXPECT_EQ(budget.total() - budget.available(), held);  // the copy holds them
+    EXPECT_EQ(total - budget.available(), held);  // the copy holds them
     EXPECT_EQ(copy.width(), 4000);
 
     MemoryBudget tiny(1000);

@@ -1,7 +1,8 @@
-// Loading pictures from files and saving them atomically.
+// Opening picture files (read back through the full decode) and saving them atomically.
 #include "platform/picture/picture_file.h"
 
 #include "platform/picture/bmp_writer.h"
+#include "platform/picture/reference_decode.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using test::TempDir;
 std::string loadError(const std::string& path)
 {
     try {
-        loadPicture(path);
+        referenceDecodeFile(path);
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -46,7 +47,7 @@ TEST(LoadPicture, ChoosesTheReaderByExtensionWithoutRegardToCase)
     const auto bytes = encodeBmp32(sample());
     for (const char* name : {"a.bmp", "b.BMP", "c.Bmp", "d.e.bMp"}) {
         test::writeFile(dir.file(name), bytes);
-        EXPECT_EQ(loadPicture(dir.file(name)), sample()) << name;
+        EXPECT_EQ(referenceDecodeFile(dir.file(name)), sample()) << name;
     }
     struct Case {
         const char* name;
@@ -78,7 +79,7 @@ TEST(LoadPicture, AnEmptyFileIsAnEmptyPictureAndOtherBytesAreNotABitmap)
 {
     TempDir dir;
     test::writeFile(dir.file("empty.bmp"), std::string());
-    EXPECT_TRUE(loadPicture(dir.file("empty.bmp")).empty());
+    EXPECT_TRUE(referenceDecodeFile(dir.file("empty.bmp")).empty());
     test::writeFile(dir.file("text.bmp"), std::string("this is not a picture at all"));
     EXPECT_EQ(loadError(dir.file("text.bmp")), "Bitmap image is not valid");
     test::writeFile(dir.file("short.bmp"), std::string("BM"));
@@ -89,9 +90,9 @@ TEST(LoadPicture, ANamedPipeOrDeviceIsNoPictureAndNeverWaits)
 {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe.bmp").c_str(), 0644), 0);
-    EXPECT_TRUE(loadPicture(dir.file("pipe.bmp")).empty());
+    EXPECT_TRUE(referenceDecodeFile(dir.file("pipe.bmp")).empty());
     ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.bmp").c_str()), 0);
-    EXPECT_TRUE(loadPicture(dir.file("zero.bmp")).empty());
+    EXPECT_TRUE(referenceDecodeFile(dir.file("zero.bmp")).empty());
 }
 
 TEST(SavePicture, WritesTheFileAndReplacesAnOldOneKeepingItsPermissions)

@@ -2,12 +2,12 @@
 // samples, the same errors, and samples that outlive the file.
 #include "platform/picture/sampled_picture.h"
 
-#include "bench/bench_files.h"
-#include "platform/picture/bmp_reader.h"
 #include "platform/picture/picture_errors.h"
+#include "platform/picture/reference_decode.h"
 #include "platform/picture/stretch_draw.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/noisy_bmp.h"
 #include "tests/support/rle_data.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_rows.h"
@@ -68,7 +68,7 @@ void expectSameCorner(const Bytes& bytes, const Bitmap& full, const std::string&
 // Every grid, at two display scales, drawn from both readers; and the corner.
 void expectSameDrawing(const Bytes& bytes, const std::string& name)
 {
-    const Bitmap full = decodeBmp(bytes);
+    const Bitmap full = referenceDecode(bytes);
     expectSameCorner(bytes, full, name);
     for (const double ratio : {1.0, 2.0}) {
         const auto grids = test::windowGrids(ratio);
@@ -88,7 +88,7 @@ class SuiteFileSampled : public ::testing::TestWithParam<test::SuiteFile> {};
 TEST_P(SuiteFileSampled, ReadsLikeTheFullDecode)
 {
     const Bytes bytes = test::readFile(GetParam().path());
-    const std::string full = outcome([&] { decodeBmp(bytes); });
+    const std::string full = outcome([&] { referenceDecode(bytes); });
     MemoryByteSource source(bytes);
     const auto grids = test::windowGrids();
     ASSERT_EQ(outcome([&] { SampledPicture::read(source, grids); }), full);
@@ -107,7 +107,7 @@ TEST_P(CutSuiteFileSampled, ReadsLikeTheFullDecodeAtEveryCut)
     const Bytes whole = test::readFile(GetParam().path());
     for (std::size_t length = 1; length < whole.size(); length += 97) {
         const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
-        const std::string full = outcome([&] { decodeBmp(cut); });
+        const std::string full = outcome([&] { referenceDecode(cut); });
         MemoryByteSource source(cut);
         const auto grids = test::windowGrids();
         ASSERT_EQ(outcome([&] { SampledPicture::read(source, grids); }), full) << "cut at " << length;
@@ -136,7 +136,7 @@ TEST(SampledPicture, NoBytesGiveAnEmptyPicture)
 TEST(SampledPicture, DrawsLikeTheFullDecodeForTheGeneratedFiles)
 {
     for (const char* name : {"rgb24_1000", "pal8_4000", "rle8_4000", "bf32_4000"})
-        expectSameDrawing(bench::makeBenchBmp(name), name);
+        expectSameDrawing(test::makeNoisyBmp(name), name);
 }
 
 TEST(SampledPicture, DrawsLikeTheFullDecodeForRandomRunLengthData)
@@ -246,7 +246,7 @@ TEST(SampledPicture, AnAllocationThatFailsGivesTheSystemsTextInBothReaders)
         FailingSource source(bytes);
         const auto grids = test::windowGrids();
         EXPECT_EQ(outcome([&] { SampledPicture::read(source, grids); }), noMemory) << name;
-        EXPECT_EQ(outcome([&] { decodeBmp(source); }), noMemory) << name;
+        EXPECT_EQ(outcome([&] { referenceDecode(source); }), noMemory) << name;
     }
 }
 
@@ -254,13 +254,13 @@ TEST(SampledPicture, HoldsItsSamplesWhenTheFileChangesOrGoes)
 {
     test::TempDir dir;
     const std::string path = dir.file("Photo.bmp");
-    const Bytes bytes = bench::makeBenchBmp("rgb24_1000");
+    const Bytes bytes = test::makeNoisyBmp("rgb24_1000");
     test::writeFile(path, bytes);
     const auto grids = test::windowGrids();
     const SampledPicture picture = loadSampledPicture(path, grids);
     test::writeFile(path, Bytes(bytes.size(), 0));  // rewritten in place
     ::unlink(path.c_str());                         // then gone
-    const Bitmap full = decodeBmp(bytes);
+    const Bitmap full = referenceDecode(bytes);
     for (const auto& grid : grids) EXPECT_TRUE(drawn(picture, grid) == drawn(full, grid));
     EXPECT_EQ(outcome([&] { loadSampledPicture(path, grids); }),
               "Cannot open file \"" + path + "\". No such file or directory");

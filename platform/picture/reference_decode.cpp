@@ -1,8 +1,9 @@
-// Full decode of a BMP picture, streaming its pixel data in large pieces.
-#include "platform/picture/bmp_reader.h"
+// The full decode of a BMP picture, streaming its pixel data in large pieces.
+#include "platform/picture/reference_decode.h"
 
 #include "platform/picture/bmp_rows.h"
-#include "platform/picture/picture_errors.h"
+#include "platform/picture/picture_file.h"
+#include "platform/system/errors.h"
 #include "platform/system/memory_budget.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ void decodeUncompressed(const BmpLayout& layout, ByteSource& source, Bitmap& bit
 
 }  // namespace
 
-Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits)
+Bitmap referenceDecode(ByteSource& source, const BmpLimits& limits)
 {
     return withMemoryError([&] {
         if (source.size() == 0) return Bitmap();
@@ -115,10 +116,16 @@ Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits)
     });
 }
 
-Bitmap decodeBmp(std::span<const std::uint8_t> bytes, const BmpLimits& limits)
+Bitmap referenceDecode(std::span<const std::uint8_t> bytes, const BmpLimits& limits)
 {
     MemoryByteSource source(bytes);
-    return decodeBmp(source, limits);
+    return referenceDecode(source, limits);
+}
+
+Bitmap referenceDecodeFile(const std::string& path)
+{
+    FileByteSource file = openPicture(path);
+    return referenceDecode(file);
 }
 
 }  // namespace kelmorite

@@ -1,4 +1,7 @@
-// The BMP reader: bytes in, a bitmap out.
+// The full decode: every pixel of a BMP picture, into a bitmap. The programs
+// read pictures through the sampled reader (sampled_picture.h); this is the
+// reference the tests, the fuzz checks and the benchmarks compare it with,
+// and it is built into a library of its own that the programs do not link.
 #pragma once
 
 #include "platform/picture/bitmap.h"
@@ -6,6 +9,7 @@
 #include "platform/picture/byte_source.h"
 
 #include <span>
+#include <string>
 
 namespace kelmorite {
 
@@ -16,7 +20,11 @@ namespace kelmorite {
 // as it goes; the pixels it does not reach are black. Errors are those of
 // readBmpLayout, and the "System Error" text when memory runs out. With a
 // budget in the limits, the pixels are reserved from it while decoding.
-Bitmap decodeBmp(std::span<const std::uint8_t> bytes, const BmpLimits& limits = {});
-Bitmap decodeBmp(ByteSource& source, const BmpLimits& limits = {});
+Bitmap referenceDecode(std::span<const std::uint8_t> bytes, const BmpLimits& limits = {});
+Bitmap referenceDecode(ByteSource& source, const BmpLimits& limits = {});
+
+// The whole picture in the file, opened by openPicture (its checks and
+// errors), then referenceDecode.
+Bitmap referenceDecodeFile(const std::string& path);
 
 }  // namespace kelmorite

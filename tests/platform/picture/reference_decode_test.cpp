@@ -1,5 +1,5 @@
 // The BMP reader: header kinds, depths, codings, truncation, errors and limits.
-#include "platform/picture/bmp_reader.h"
+#include "platform/picture/reference_decode.h"
 
 #include "platform/picture/picture_errors.h"
 #include "tests/support/bmp_builder.h"
@@ -28,7 +28,7 @@ std::vector<Pixel> pixelsOf(const Bitmap& b) { return {b.pixels().begin(), b.pix
 std::string errorOf(const Bytes& bytes, const BmpLimits& limits = {})
 {
     try {
-        decodeBmp(bytes, limits);
+        referenceDecode(bytes, limits);
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -39,7 +39,7 @@ std::string errorOf(const Bytes& bytes, const BmpLimits& limits = {})
 std::string refusalOf(const Bytes& bytes)
 {
     try {
-        decodeBmp(bytes);
+        referenceDecode(bytes);
     } catch (const BmpError& e) {
         return std::string(e.what()) + " (" + e.reason() + ")";
     } catch (const std::exception& e) {
@@ -311,14 +311,14 @@ TEST(BmpReader, DecodesEveryHeaderKindDepthAndCoding)
 {
     for (const auto& c : decodeCases()) {
         SCOPED_TRACE(c.name);
-        const Bitmap b = decodeBmp(buildBmp(c.fixture));
+        const Bitmap b = referenceDecode(buildBmp(c.fixture));
         ASSERT_EQ(b.width(), c.width);
         ASSERT_EQ(b.height(), c.height);
         EXPECT_EQ(pixelsOf(b), c.expected);
     }
 }
 
-TEST(BmpReader, NoBytesGiveAnEmptyPicture) { EXPECT_TRUE(decodeBmp(Bytes{}).empty()); }
+TEST(BmpReader, NoBytesGiveAnEmptyPicture) { EXPECT_TRUE(referenceDecode(Bytes{}).empty()); }
 
 struct ErrorCase {
     const char* name;
@@ -449,7 +449,7 @@ TEST(BmpReader, HonoursACallersPixelLimit)
 {
     const Bytes bytes = buildBmp(fixture(40, 100, 100, 24, {}));
     EXPECT_EQ(errorOf(bytes, {.maxPixels = 9'999}), "System Error.  Code: 12.\nCannot allocate memory");
-    EXPECT_EQ(decodeBmp(bytes, {.maxPixels = 10'000}).width(), 100);
+    EXPECT_EQ(referenceDecode(bytes, {.maxPixels = 10'000}).width(), 100);
 }
 
 // What each questionable or bad file of the public BMP suite gives: a picture
@@ -546,7 +546,7 @@ TEST_P(BmpSuiteFile, IsAnsweredAsDecided)
     ASSERT_NE(decided, suiteAnswers().end()) << "no answer decided for " << file.key();
     SuiteAnswer got;
     try {
-        const Bitmap b = decodeBmp(test::readFile(file.path()));
+        const Bitmap b = referenceDecode(test::readFile(file.path()));
         got.answer = std::to_string(b.width()) + " x " + std::to_string(b.height());
     } catch (const BmpError& e) {
         got = {e.what(), e.reason()};
