@@ -11,6 +11,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
+#include "platform/system/paths.h"
 #include "platform/system/write_batch.h"
 #include "tile/tile_errors.h"
 #include "tile/tile_save.h"
@@ -100,8 +101,7 @@ std::vector<Job> planJobs(const Options& options)
         } else if (!directoryExists(source.name)) {
             plan(source.name);
         } else {
-            const std::string prefix = source.name.back() == '/' ? source.name : source.name + "/";
-            for (const auto& name : listBitmapFiles(source.name)) plan(prefix + name);
+            for (const auto& name : listBitmapFiles(source.name)) plan(joinPath(source.name, name));
         }
     }
     std::set<FileIdentity> sources;
