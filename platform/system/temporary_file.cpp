@@ -21,167 +21,151 @@ constexpr int kRemoveAttempts = 3;
 
 // ".kelmorite-" and 8 random letters or digits: 19 bytes, whatever the
 // final name is, so that every name the file system allows can be written.
-std::string hiddenName() {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".kelmorite-";
-  std::uint64_t bits = random();
-  for (int i = 0; i < 8; ++i, bits /= 36)
-    name += kAlphabet[bits % 36];
-  return name;
+std::string hiddenName()
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".kelmorite-";
+    std::uint64_t bits = random();
+    for (int i = 0; i < 8; ++i, bits /= 36) name += kAlphabet[bits % 36];
+    return name;
 }
 
 // The file system has no unnamed files (or the kernel none at all).
-bool noUnnamedFiles(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(std::string directory, int directoryFd, int fd, std::string name)
+    : directory_(std::move(directory)), directoryFd_(directoryFd), fd_(fd), name_(std::move(name))
+{
 }
 
-} // namespace
-
-TemporaryFile::TemporaryFile(std::string directory, int directoryFd, int fd,
-                             std::string name)
-    : directory_(std::move(directory)), directoryFd_(directoryFd), fd_(fd),
-      name_(std::move(name)) {}
-
-TemporaryFile::TemporaryFile(TemporaryFile &&other) noexcept
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : directory_(std::move(other.directory_)),
       directoryFd_(std::exchange(other.directoryFd_, -1)),
-      fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
       stray_(std::move(other.stray_)),
-      registration_(std::move(other.registration_)) {
-  other.name_.clear();
+      registration_(std::move(other.registration_))
+{
+    other.name_.clear();
 }
 
 TemporaryFile::~TemporaryFile() { close(); }
 
-void TemporaryFile::close() noexcept {
-  if (fd_ >= 0)
-    ::close(std::exchange(fd_, -1));
-  dropName();
-  if (directoryFd_ >= 0)
-    ::close(std::exchange(directoryFd_, -1));
+void TemporaryFile::close() noexcept
+{
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    dropName();
+    if (directoryFd_ >= 0) ::close(std::exchange(directoryFd_, -1));
 }
 
-std::string TemporaryFile::finish() {
-  close();
-  return stray_.empty() ? "" : joinPath(directory_, stray_);
+std::string TemporaryFile::finish()
+{
+    close();
+    return stray_.empty() ? "" : joinPath(directory_, stray_);
 }
 
-std::optional<TemporaryFile> TemporaryFile::create(const std::string &directory,
-                                                   int &error,
-                                                   TemporaryNaming naming) {
-  error = 0;
-  // O_PATH: enough to create and remove names in it, without read access.
-  const int directoryFd =
-      ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  if (naming == TemporaryNaming::UnnamedWherePossible) {
-    const int fd =
-        ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd >= 0)
-      return TemporaryFile(directory, directoryFd, fd, "");
-    if (!noUnnamedFiles(errno)) {
-      error = errno;
-      ::close(directoryFd);
-      return std::nullopt;
+SystemResult TemporaryFile::create(const std::string& directory, std::optional<TemporaryFile>& file,
+                                   TemporaryNaming naming)
+{
+    file.reset();
+    // O_PATH: enough to create and remove names in it, without read access.
+    const int directoryFd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) return lastSystemError();
+    if (naming == TemporaryNaming::UnnamedWherePossible) {
+        const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.emplace(TemporaryFile(directory, directoryFd, fd, ""));
+            return {};
+        }
+        if (const SystemResult failed = lastSystemError(); !noUnnamedFiles(failed.error)) {
+            ::close(directoryFd);
+            return failed;
+        }
     }
-  }
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = hiddenName();
-    TemporaryName registration(directoryFd,
-                               name.c_str()); // before the name exists
-    const int fd = ::openat(directoryFd, name.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      TemporaryFile file(directory, directoryFd, fd, std::move(name));
-      file.registration_ = std::move(registration);
-      return file;
+    SystemResult failed = systemFailure(EEXIST);
+    for (int attempt = 0; attempt < kNameAttempts && failed.error == EEXIST; ++attempt) {
+        std::string name = hiddenName();
+        TemporaryName registration(directoryFd, name.c_str());  // before the name exists
+        const int fd = ::openat(directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.emplace(TemporaryFile(directory, directoryFd, fd, std::move(name)));
+            file->registration_ = std::move(registration);
+            return {};
+        }
+        failed = lastSystemError();
     }
-    if (errno != EEXIST)
-      break;
-  }
-  error = errno;
-  ::close(directoryFd);
-  return std::nullopt;
+    ::close(directoryFd);
+    return failed;
 }
 
-int TemporaryFile::giveHiddenName() {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = hiddenName();
-    TemporaryName registration(directoryFd_, name.c_str());
-    // With AT_EMPTY_PATH where the process may (it needs a capability),
-    // through /proc otherwise.
-    int result = ::linkat(fd_, "", directoryFd_, name.c_str(), AT_EMPTY_PATH);
-    if (result != 0 && errno != EEXIST) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      result = ::linkat(AT_FDCWD, self.c_str(), directoryFd_, name.c_str(),
-                        AT_SYMLINK_FOLLOW);
+SystemResult TemporaryFile::giveHiddenName()
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = hiddenName();
+        TemporaryName registration(directoryFd_, name.c_str());
+        // With AT_EMPTY_PATH where the process may (it needs a capability),
+        // through /proc otherwise.
+        SystemResult linked = systemCall(::linkat(fd_, "", directoryFd_, name.c_str(), AT_EMPTY_PATH) == 0);
+        if (!linked.ok() && linked.error != EEXIST) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            linked = systemCall(::linkat(AT_FDCWD, self.c_str(), directoryFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+        }
+        if (linked.ok()) {
+            name_ = std::move(name);
+            registration_ = std::move(registration);
+            return {};
+        }
+        if (linked.error != EEXIST) return linked;
     }
-    if (result == 0) {
-      name_ = std::move(name);
-      registration_ = std::move(registration);
-      return 0;
+    return systemFailure(EEXIST);
+}
+
+void TemporaryFile::dropName() noexcept
+{
+    if (name_.empty()) return;
+    bool removed = false;
+    for (int attempt = 0; attempt < kRemoveAttempts && !removed; ++attempt)
+        removed = ::unlinkat(directoryFd_, name_.c_str(), 0) == 0 || errno == ENOENT;
+    if (!removed) stray_.swap(name_);  // no copy: this runs in the destructor too
+    name_.clear();
+    registration_.release();
+}
+
+SystemResult TemporaryFile::linkAs(const std::string& path)
+{
+    if (!named()) {
+        const SystemResult linked = systemCall(::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
+        if (linked.ok() || linked.error == EEXIST) return linked;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        return systemCall(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0);
     }
-    if (errno != EEXIST)
-      return errno;
-  }
-  return EEXIST;
-}
-
-void TemporaryFile::dropName() noexcept {
-  if (name_.empty())
-    return;
-  bool removed = false;
-  for (int attempt = 0; attempt < kRemoveAttempts && !removed; ++attempt)
-    removed =
-        ::unlinkat(directoryFd_, name_.c_str(), 0) == 0 || errno == ENOENT;
-  if (!removed)
-    stray_.swap(name_); // no copy: this runs in the destructor too
-  name_.clear();
-  registration_.release();
-}
-
-int TemporaryFile::linkAs(const std::string &path) {
-  if (!named()) {
-    if (::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
-      return 0;
-    if (errno == EEXIST)
-      return EEXIST;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0)
-      return 0;
-    return errno;
-  }
-  int result = ::renameat2(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(),
-                           RENAME_NOREPLACE);
-  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    // No such rename here: a second name, then the hidden one goes.
-    result = ::linkat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), 0);
-    if (result == 0) {
-      dropName();
-      return 0;
+    SystemResult renamed =
+        systemCall(::renameat2(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0);
+    if (renamed.error == EINVAL || renamed.error == ENOSYS) {
+        // No such rename here: a second name, then the hidden one goes.
+        const SystemResult linked = systemCall(::linkat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), 0) == 0);
+        if (linked.ok()) dropName();
+        return linked;
     }
-  }
-  if (result != 0)
-    return errno;
-  name_.clear();
-  registration_.release();
-  return 0;
+    if (!renamed.ok()) return renamed;
+    name_.clear();
+    registration_.release();
+    return {};
 }
 
-int TemporaryFile::replace(const std::string &path) {
-  if (!named())
-    if (const int error = giveHiddenName(); error != 0)
-      return error;
-  if (::renameat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str()) != 0)
-    return errno;
-  name_.clear();
-  registration_.release();
-  return 0;
+SystemResult TemporaryFile::replace(const std::string& path)
+{
+    if (!named())
+        if (const SystemResult given = giveHiddenName(); !given.ok()) return given;
+    if (const SystemResult renamed = systemCall(::renameat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str()) == 0);
+        !renamed.ok())
+        return renamed;
+    name_.clear();
+    registration_.release();
+    return {};
 }
 
-} // namespace kelmorite
+}  // namespace kelmorite

@@ -22,10 +22,10 @@ using test::TempDir;
 TEST(TemporaryFile, AHiddenNameIsShortAndGoesWithTheFileOrItsPlacing)
 {
     TempDir dir;
-    int error = 0;
     {
-        auto file = TemporaryFile::create(dir.path(), error, TemporaryNaming::Hidden);
-        ASSERT_TRUE(file) << std::strerror(error);
+        std::optional<TemporaryFile> file;
+        const SystemResult created = TemporaryFile::create(dir.path(), file, TemporaryNaming::Hidden);
+        ASSERT_TRUE(file) << std::strerror(created.error);
         const auto names = test::listNames(dir.path());
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0].rfind(".kelmorite-", 0), 0u);
@@ -34,15 +34,14 @@ TEST(TemporaryFile, AHiddenNameIsShortAndGoesWithTheFileOrItsPlacing)
     EXPECT_TRUE(test::listNames(dir.path()).empty()) << "dropped unplaced";
 
     for (const auto naming : {TemporaryNaming::Hidden, TemporaryNaming::UnnamedWherePossible}) {
-        auto first = TemporaryFile::create(dir.path(), error, naming);
-        ASSERT_TRUE(first);
+        std::optional<TemporaryFile> first, second;
+        ASSERT_TRUE(TemporaryFile::create(dir.path(), first, naming).ok());
         ASSERT_EQ(::write(first->fd(), "one", 3), 3);
-        EXPECT_EQ(first->linkAs(dir.file("placed")), 0);
-        auto second = TemporaryFile::create(dir.path(), error, naming);
-        ASSERT_TRUE(second);
-        EXPECT_EQ(second->linkAs(dir.file("placed")), EEXIST);
+        EXPECT_EQ(first->linkAs(dir.file("placed")).error, 0);
+        ASSERT_TRUE(TemporaryFile::create(dir.path(), second, naming).ok());
+        EXPECT_EQ(second->linkAs(dir.file("placed")).error, EEXIST);
         ASSERT_EQ(::write(second->fd(), "two", 3), 3);
-        EXPECT_EQ(second->replace(dir.file("placed")), 0);
+        EXPECT_EQ(second->replace(dir.file("placed")).error, 0);
         first.reset();
         second.reset();
         EXPECT_EQ(test::readText(dir.file("placed")), "two");
@@ -57,9 +56,8 @@ TEST(Interruption, ASignalRemovesHiddenNamesAndWaitsForAWriteInPlace)
         TempDir dir;
         const std::string report = test::inChild([&]() -> std::string {
             installInterruptionCleanup();
-            int error = 0;
-            auto file = TemporaryFile::create(dir.path(), error, TemporaryNaming::Hidden);
-            if (!file) return "no temporary file";
+            std::optional<TemporaryFile> file;
+            if (!TemporaryFile::create(dir.path(), file, TemporaryNaming::Hidden).ok()) return "no temporary file";
             {
                 const CriticalWrite critical;
                 ::raise(signal);  // deferred until the write is whole
