@@ -52,6 +52,8 @@ TEST(Volumes, TheDriveBoxListsWhatAUserBrowsesAndNoPseudoFileSystems)
         "tmpfs relative tmpfs rw 0 0\n";
     EXPECT_EQ(browsableVolumes(mounts, "/home/u"),
               (Names{"/", "/home", "/media/u/My Stick", "/mnt/nas", "/run/media/u/CARD", "/srv/remote", "/tmp"}));
+    // A line of fewer than three fields names no volume, even at a user's place.
+    EXPECT_EQ(browsableVolumes("/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /mnt/usb\n", "/home/u"), Names{"/"});
     // A home directory on a volume of its own is listed wherever it is.
     EXPECT_EQ(browsableVolumes("/dev/sda1 / ext4 rw 0 0\nhome /run/home fuse.homed rw 0 0\n", "/run/home/u"),
               (Names{"/", "/run/home"}));
