@@ -13,6 +13,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
+#include "platform/system/paths.h"
 #include "platform/system/write_batch.h"
 #include "tile/tile_errors.h"
 #include "tile/tile_save.h"
@@ -99,8 +100,7 @@ std::vector<Job> nameTiles(const Options& options)
         } else if (!directoryExists(source.name)) {
             plan(source.name);
         } else {
-            const std::string prefix = source.name.back() == '/' ? source.name : source.name + "/";
-            for (const auto& name : listBitmapFiles(source.name)) plan(prefix + name);
+            for (const auto& name : listBitmapFiles(source.name)) plan(joinPath(source.name, name));
         }
     }
     return jobs;

@@ -37,7 +37,7 @@ bool confirmDeletion(Dialogs& dialogs, const std::string& path)
 
 DeletionSystem DeletionSystem::real()
 {
-    return {kelmorite::fileExists, kelmorite::deleteFile,
+    return {kelmorite::fileExists, [](const std::string& path) { return kelmorite::deleteFile(path).ok(); },
             [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
 }
 

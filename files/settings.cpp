@@ -3,6 +3,8 @@
 
 #include "platform/system/directories.h"
 #include "platform/system/ini_text.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 
 #include <filesystem>
 
@@ -31,10 +33,8 @@ std::string storableDirectory(std::string path)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (path.size() > 1 &&
-           (path.find_first_of("\r\n") != std::string::npos || blank(path.back()) || path.size() > kMaxIniValue)) {
-        const std::size_t slash = path.find_last_of('/');
-        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-    }
+           (path.find_first_of("\r\n") != std::string::npos || blank(path.back()) || path.size() > kMaxIniValue))
+        path = directoryOf(path);
     return path;
 }
 

@@ -1,13 +1,12 @@
 // The settings file's place: beside a portable program, per user otherwise.
 #include "files/settings_location.h"
 
-#include "platform/system/directories.h"
 #include "platform/system/file_system.h"
+#include "platform/system/paths.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,6 @@ namespace kelmorite {
 namespace {
 
 constexpr char kFileName[] = "Kelmor.ini";
-
-std::string directoryOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
 
 // The user may create files in the directory; no write bits at all means
 // read-only, also for root.
@@ -27,34 +24,26 @@ bool userMayWrite(const std::string& directory)
            ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string homeDirectory(const char* home)
-{
-    if (home != nullptr && home[0] == '/') return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    return "/";
-}
-
 std::string configurationDirectory(const SettingsLocationInputs& inputs)
 {
     if (inputs.configHome != nullptr && inputs.configHome[0] == '/') return inputs.configHome;
     std::string home = homeDirectory(inputs.home);
     if (home.size() > 1 && home.back() == '/') home.pop_back();
-    return (home == "/" ? "" : home) + "/.config";
+    return joinPath(home, ".config");
 }
 
 }  // namespace
 
 SettingsLocation settingsLocation(const SettingsLocationInputs& inputs)
 {
-    const std::string beside = directoryOf(inputs.executablePath) + kFileName;
+    const std::string beside = joinPath(directoryOf(inputs.executablePath), kFileName);
     if (!inputs.executablePath.empty()) {
         if (fileExists(beside)) return {beside, false};
         if (!inputs.packaged && userMayWrite(directoryOf(inputs.executablePath))) return {beside, false};
     }
     std::string directory = configurationDirectory(inputs);
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    return {directory + "/kelmorite/" + kFileName, true};
+    return {joinPath(joinPath(directory, "kelmorite"), kFileName), true};
 }
 
 SettingsLocation settingsLocation()

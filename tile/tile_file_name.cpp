@@ -1,6 +1,7 @@
 // Tile file names.
 #include "tile/tile_file_name.h"
 
+#include "platform/system/paths.h"
 #include "tile/tile_size.h"
 
 namespace kelmorite {
@@ -13,9 +14,7 @@ std::string BuildTileFileName(const std::string& targetDirectory, const std::str
     const auto dot = fileName.find_last_of('.');
     const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
 
-    std::string path = targetDirectory;
-    if (path.empty() || path.back() != '/') path += '/';  // the root keeps its one "/"
-    return path + stem + (name == TileName::Resized ? GetTileSuffix(sizeChoice) : ".Bmp");
+    return joinPath(targetDirectory, stem + (name == TileName::Resized ? GetTileSuffix(sizeChoice) : ".Bmp"));
 }
 
 }  // namespace kelmorite

@@ -1,8 +1,6 @@
 // File existence, identity and deletion on POSIX calls.
 #include "platform/system/file_system.h"
 
-#include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,19 +19,13 @@ std::optional<FileIdentity> fileIdentity(const std::string& path)
     return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
 }
 
-bool deleteFile(const std::string& path)
+SystemResult deleteFile(const std::string& path)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return false;
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    if (!S_ISLNK(info.st_mode) && (info.st_mode & 0222) == 0) {
-        errno = EACCES;
-        return false;
-    }
-    return ::unlink(path.c_str()) == 0;
+    if (::lstat(path.c_str(), &info) != 0) return lastSystemError();
+    if (S_ISDIR(info.st_mode)) return systemFailure(EISDIR);
+    if (!S_ISLNK(info.st_mode) && (info.st_mode & 0222) == 0) return systemFailure(EACCES);
+    return systemCall(::unlink(path.c_str()) == 0);
 }
 
 }  // namespace kelmorite

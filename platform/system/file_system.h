@@ -1,6 +1,8 @@
 // Files: existence, identity and deletion.
 #pragma once
 
+#include "platform/system/system_result.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,7 @@ bool fileExists(const std::string& path);
 
 // Deletes the file at once (no recycle bin). A read-only file, one whose
 // permission bits grant no write access at all, is refused as on Windows,
-// also for root. Gives whether it was deleted; errno tells why not.
-bool deleteFile(const std::string& path);
+// also for root (EACCES), a directory too (EISDIR).
+SystemResult deleteFile(const std::string& path);
 
 }  // namespace kelmorite

@@ -4,7 +4,6 @@
 #include "platform/system/interruption.h"
 #include "platform/system/whole_io.h"
 
-#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -22,28 +21,30 @@ using Bytes = std::span<const std::uint8_t>;
 // device, memory short for a moment) should not leave a damaged file.
 constexpr int kRestoreAttempts = 3;
 
-// The file's size bytes; 0 or the error.
-int readAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
+// The file's size bytes.
+SystemResult readAll(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
 {
     bytes.resize(size);
     return readAllAt(fd, bytes, 0);
 }
 
-int truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0 ? 0 : errno; }
-int flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+SystemResult truncateTo(int fd, off_t size) { return systemCall(::ftruncate(fd, size) == 0); }
+SystemResult flush(int fd) { return systemCall(::fsync(fd) == 0); }
 
 // Makes room for the new bytes beyond the old end without changing the old
 // bytes, so that a full disk fails here. Where the file system cannot
 // preallocate, the part beyond the old end is written and flushed instead.
-// 0 or the error; tail is set when bytes beyond the old end were written.
-int reserve(int fd, off_t oldSize, Bytes bytes, bool& tail)
+// tail is set when bytes beyond the old end were written.
+SystemResult reserve(int fd, off_t oldSize, Bytes bytes, bool& tail)
 {
     const off_t size = off_t(bytes.size());
-    if (size <= oldSize) return 0;
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    if (size <= oldSize) return {};
+    if (const SystemResult reserved = systemCall(::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0);
+        reserved.error != EOPNOTSUPP && reserved.error != ENOSYS)
+        return reserved;
     tail = true;
-    if (const int error = writeAllAt(fd, bytes.subspan(std::size_t(oldSize)), oldSize); error != 0) return error;
+    if (const SystemResult written = writeAllAt(fd, bytes.subspan(std::size_t(oldSize)), oldSize); !written.ok())
+        return written;
     return flush(fd);
 }
 
@@ -51,7 +52,7 @@ int reserve(int fd, off_t oldSize, Bytes bytes, bool& tail)
 bool restore(int fd, Bytes old)
 {
     for (int attempt = 0; attempt < kRestoreAttempts; ++attempt)
-        if (writeAllAt(fd, old, 0) == 0 && truncateTo(fd, off_t(old.size())) == 0 && flush(fd) == 0) return true;
+        if (writeAllAt(fd, old, 0).ok() && truncateTo(fd, off_t(old.size())).ok() && flush(fd).ok()) return true;
     return false;
 }
 
@@ -76,32 +77,32 @@ WriteOutcome writeInPlace(const std::string& path, std::span<const std::uint8_t>
 {
     // Not following a link, and not waiting for the writer of a pipe.
     const File file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (file.fd() < 0) return writeFailed(Stage::Create, errno);
+    if (file.fd() < 0) return writeFailed(Stage::Create, lastSystemError());
     struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) return writeFailed(Stage::Create, errno);
-    if (!S_ISREG(info.st_mode)) return writeFailed(Stage::Create, EINVAL);
+    if (::fstat(file.fd(), &info) != 0) return writeFailed(Stage::Create, lastSystemError());
+    if (!S_ISREG(info.st_mode)) return writeFailed(Stage::Create, systemFailure(EINVAL));
     // Checked on the open file, just before writing: it may have been made
     // read-only since the write was planned.
-    if ((info.st_mode & 0222) == 0) return writeFailed(Stage::Create, EACCES);
-    if (std::uint64_t(info.st_size) > kMostInPlaceBytes) return writeFailed(Stage::Create, EFBIG);
+    if ((info.st_mode & 0222) == 0) return writeFailed(Stage::Create, systemFailure(EACCES));
+    if (std::uint64_t(info.st_size) > kMostInPlaceBytes) return writeFailed(Stage::Create, systemFailure(EFBIG));
     std::vector<std::uint8_t> old;
     try {
-        if (const int error = readAll(file.fd(), old, std::size_t(info.st_size)); error != 0)
-            return writeFailed(Stage::Create, error);
+        if (const SystemResult read = readAll(file.fd(), old, std::size_t(info.st_size)); !read.ok())
+            return writeFailed(Stage::Create, read);
     } catch (const std::bad_alloc&) {
-        return writeFailed(Stage::Create, ENOMEM);
+        return writeFailed(Stage::Create, systemFailure(ENOMEM));
     }
 
     // From here until the file is whole again, a termination signal waits.
     const CriticalWrite critical;
     bool tail = false;
-    int error = reserve(file.fd(), info.st_size, bytes, tail);
-    if (error != 0 && !tail) return writeFailed(Stage::Write, error);  // nothing changed
-    if (error == 0) error = writeAllAt(file.fd(), bytes, 0);
-    if (error == 0) error = truncateTo(file.fd(), off_t(bytes.size()));
-    if (error == 0) error = flush(file.fd());
-    if (error == 0) return {};
-    return writeFailed(restore(file.fd(), old) ? Stage::Write : Stage::Damaged, error);
+    SystemResult result = reserve(file.fd(), info.st_size, bytes, tail);
+    if (!result.ok() && !tail) return writeFailed(Stage::Write, result);  // nothing changed
+    if (result.ok()) result = writeAllAt(file.fd(), bytes, 0);
+    if (result.ok()) result = truncateTo(file.fd(), off_t(bytes.size()));
+    if (result.ok()) result = flush(file.fd());
+    if (result.ok()) return {};
+    return writeFailed(restore(file.fd(), old) ? Stage::Write : Stage::Damaged, result);
 }
 
 }  // namespace kelmorite

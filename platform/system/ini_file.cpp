@@ -156,7 +156,7 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     for (const std::string* text : {&section, &key, &value})
         if (text->find_first_of("\r\n") != std::string::npos) throw unableToWriteTo(path_);
     const std::string directory = directoryOf(path_);
-    if (createDirectory_ && directory != "." && directory != "/" && !makeDirectories(directory, 0700))
+    if (createDirectory_ && directory != "." && directory != "/" && !makeDirectories(directory, 0700).ok())
         throw unableToWriteTo(path_);
     const DirectoryLock lock(*calls_, directory);
     if (!lock.usable()) throw unableToWriteTo(path_);

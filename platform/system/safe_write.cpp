@@ -4,7 +4,6 @@
 #include "platform/system/file_sync.h"
 #include "platform/system/staged_write.h"
 
-#include <cerrno>
 #include <optional>
 
 #include <unistd.h>
@@ -16,10 +15,11 @@ WriteOutcome writeFileSafely(const std::string& path, std::span<const std::uint8
     std::optional<StagedWrite> staged;
     // Refused, failed, or written in place already.
     if (WriteOutcome outcome = StagedWrite::stage(path, bytes, staged); !staged) return outcome;
-    if (::fsync(staged->fd()) != 0) return staged->finish(writeFailed(WriteOutcome::Stage::Write, errno));
+    if (const SystemResult flushed = systemCall(::fsync(staged->fd()) == 0); !flushed.ok())
+        return staged->finish(writeFailed(WriteOutcome::Stage::Write, flushed));
     if (WriteOutcome placed = staged->place(); !placed.done()) return staged->finish(placed);
-    const int error = syncDirectory(directoryOf(staged->target()), staged->fd());
-    return staged->finish(error == 0 ? WriteOutcome{} : writeFailed(WriteOutcome::Stage::Write, error));
+    return staged->finish(
+        writeDoneOr(WriteOutcome::Stage::Write, syncDirectory(directoryOf(staged->target()), staged->fd())));
 }
 
 }  // namespace kelmorite

@@ -4,7 +4,6 @@
 #include "platform/system/in_place_write.h"
 #include "platform/system/whole_io.h"
 
-#include <cerrno>
 #include <new>
 #include <utility>
 #include <vector>
@@ -18,16 +17,16 @@ namespace {
 using Stage = WriteOutcome::Stage;
 using Way = WriteTarget::Way;
 
-// The whole content of the file; 0 or the error.
-int readBack(int fd, std::vector<std::uint8_t>& bytes)
+// The whole content of the file.
+SystemResult readBack(int fd, std::vector<std::uint8_t>& bytes)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return errno;
-    if (std::uint64_t(info.st_size) > kMostInPlaceBytes) return EFBIG;
+    if (::fstat(fd, &info) != 0) return lastSystemError();
+    if (std::uint64_t(info.st_size) > kMostInPlaceBytes) return systemFailure(EFBIG);
     try {
         bytes.resize(std::size_t(info.st_size));
     } catch (const std::bad_alloc&) {
-        return ENOMEM;
+        return systemFailure(ENOMEM);
     }
     return readAllAt(fd, bytes, 0);
 }
@@ -53,16 +52,14 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     if (target.way == Way::InPlace) return writeInPlace(target.path, bytes);
     const bool regular = target.way == Way::Replace && S_ISREG(target.existing.st_mode);
 
-    int error = 0;
-    std::optional<TemporaryFile> temporary = TemporaryFile::create(directoryOf(target.path), error);
-    if (!temporary) {
-        if (regular && refusesNewFiles(error)) return writeInPlace(target.path, bytes);
-        return writeFailed(Stage::Create, error);
+    std::optional<TemporaryFile> temporary;
+    if (const SystemResult created = TemporaryFile::create(directoryOf(target.path), temporary); !created.ok()) {
+        if (regular && refusesNewFiles(created)) return writeInPlace(target.path, bytes);
+        return writeFailed(Stage::Create, created);
     }
     std::optional<struct stat> takenOver;
     if (target.way == Way::Replace) {
         const TakeOver taken = takeOver(temporary->fd(), target.existing);
-        error = taken.error;
         if (taken.ownerRefused && regular) {
             // The owner or group cannot be kept: the file stays where it stands.
             std::string stray = temporary->finish();
@@ -70,19 +67,19 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
             if (!stray.empty()) outcome.stray = std::move(stray);
             return outcome;
         }
-        if (error != 0) {
-            WriteOutcome outcome = writeFailed(Stage::Create, error);
+        if (!taken.ok()) {
+            WriteOutcome outcome = writeFailed(Stage::Create, taken);
             outcome.stray = temporary->finish();
             return outcome;
         }
         takenOver = target.existing;
     }
     struct stat info {};
-    if (::fstat(temporary->fd(), &info) != 0) error = errno;
-    if (error == 0 && beforeWriting) error = beforeWriting(temporary->fd(), info.st_dev, directoryOf(target.path));
-    if (error == 0) error = writeAllAt(temporary->fd(), bytes, 0);
-    if (error != 0) {
-        WriteOutcome outcome = writeFailed(Stage::Write, error);
+    SystemResult result = systemCall(::fstat(temporary->fd(), &info) == 0);
+    if (result.ok() && beforeWriting) result = beforeWriting(temporary->fd(), info.st_dev, directoryOf(target.path));
+    if (result.ok()) result = writeAllAt(temporary->fd(), bytes, 0);
+    if (!result.ok()) {
+        WriteOutcome outcome = writeFailed(Stage::Write, result);
         outcome.stray = temporary->finish();
         return outcome;
     }
@@ -95,9 +92,7 @@ WriteOutcome StagedWrite::place()
 {
     if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
     switch (target_.way) {
-    case Way::New:
-        if (const int error = temporary_.linkAs(target_.path); error != 0) return writeFailed(Stage::Create, error);
-        return {};
+    case Way::New: return writeDoneOr(Stage::Create, temporary_.linkAs(target_.path));
     case Way::InPlace: return placeInPlace();
     case Way::Replace: break;
     }
@@ -106,17 +101,16 @@ WriteOutcome StagedWrite::place()
     if (!takenOver_ || !sameAttributes(*takenOver_, target_.existing)) {
         const TakeOver taken = takeOver(temporary_.fd(), target_.existing);
         if (taken.ownerRefused && S_ISREG(target_.existing.st_mode)) return placeInPlace();
-        if (taken.error != 0) return writeFailed(Stage::Create, taken.error);
+        if (!taken.ok()) return writeFailed(Stage::Create, taken);
         takenOver_ = target_.existing;
     }
-    if (const int error = temporary_.replace(target_.path); error != 0) return writeFailed(Stage::Create, error);
-    return {};
+    return writeDoneOr(Stage::Create, temporary_.replace(target_.path));
 }
 
 WriteOutcome StagedWrite::placeInPlace()
 {
     std::vector<std::uint8_t> bytes;
-    if (const int error = readBack(temporary_.fd(), bytes); error != 0) return writeFailed(Stage::Write, error);
+    if (const SystemResult read = readBack(temporary_.fd(), bytes); !read.ok()) return writeFailed(Stage::Write, read);
     return writeInPlace(target_.path, bytes);
 }
 

@@ -26,9 +26,9 @@ public:
     // to a new temporary file in the target's directory, not yet flushed, with
     // the old file's permission bits, owner and group. beforeWriting, when
     // given, is called with the temporary file, its file system and its
-    // directory once the file is made and before any byte is written; an
-    // error it gives fails the write.
-    using BeforeWriting = std::function<int(int fd, dev_t device, const std::string& directory)>;
+    // directory once the file is made and before any byte is written; a
+    // failure it gives fails the write.
+    using BeforeWriting = std::function<SystemResult(int fd, dev_t device, const std::string& directory)>;
     static WriteOutcome stage(const std::string& path, std::span<const std::uint8_t> bytes,
                               std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting = {});
 

@@ -1,6 +1,8 @@
 // Temporary files: unnamed where possible, short hidden names otherwise.
 #include "platform/system/temporary_file.h"
 
+#include "platform/system/paths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -62,61 +64,60 @@ void TemporaryFile::close() noexcept
 std::string TemporaryFile::finish()
 {
     close();
-    return stray_.empty() ? "" : (directory_ == "/" ? "" : directory_) + "/" + stray_;
+    return stray_.empty() ? "" : joinPath(directory_, stray_);
 }
 
-std::optional<TemporaryFile> TemporaryFile::create(const std::string& directory, int& error)
+SystemResult TemporaryFile::create(const std::string& directory, std::optional<TemporaryFile>& file)
 {
-    error = 0;
+    file.reset();
     // O_PATH: enough to create and remove names in it, without read access.
     const int directoryFd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
+    if (directoryFd < 0) return lastSystemError();
     const int unnamed = ::openat(directoryFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (unnamed >= 0) return TemporaryFile(directory, directoryFd, unnamed, "");
-    if (!noUnnamedFiles(errno)) {
-        error = errno;
-        ::close(directoryFd);
-        return std::nullopt;
+    if (unnamed >= 0) {
+        file.emplace(TemporaryFile(directory, directoryFd, unnamed, ""));
+        return {};
     }
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    if (const SystemResult failed = lastSystemError(); !noUnnamedFiles(failed.error)) {
+        ::close(directoryFd);
+        return failed;
+    }
+    SystemResult failed = systemFailure(EEXIST);
+    for (int attempt = 0; attempt < kNameAttempts && failed.error == EEXIST; ++attempt) {
         std::string name = hiddenName();
         TemporaryName registration(directoryFd, name.c_str());  // before the name exists
         const int fd = ::openat(directoryFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            TemporaryFile file(directory, directoryFd, fd, std::move(name));
-            file.registration_ = std::move(registration);
-            return file;
+            file.emplace(TemporaryFile(directory, directoryFd, fd, std::move(name)));
+            file->registration_ = std::move(registration);
+            return {};
         }
-        if (errno != EEXIST) break;
+        failed = lastSystemError();
     }
-    error = errno;
     ::close(directoryFd);
-    return std::nullopt;
+    return failed;
 }
 
-int TemporaryFile::giveHiddenName()
+SystemResult TemporaryFile::giveHiddenName()
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = hiddenName();
         TemporaryName registration(directoryFd_, name.c_str());
         // With AT_EMPTY_PATH where the process may (it needs a capability),
         // through /proc otherwise.
-        int result = ::linkat(fd_, "", directoryFd_, name.c_str(), AT_EMPTY_PATH);
-        if (result != 0 && errno != EEXIST) {
+        SystemResult linked = systemCall(::linkat(fd_, "", directoryFd_, name.c_str(), AT_EMPTY_PATH) == 0);
+        if (!linked.ok() && linked.error != EEXIST) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            result = ::linkat(AT_FDCWD, self.c_str(), directoryFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+            linked = systemCall(::linkat(AT_FDCWD, self.c_str(), directoryFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
         }
-        if (result == 0) {
+        if (linked.ok()) {
             name_ = std::move(name);
             registration_ = std::move(registration);
-            return 0;
+            return {};
         }
-        if (errno != EEXIST) return errno;
+        if (linked.error != EEXIST) return linked;
     }
-    return EEXIST;
+    return systemFailure(EEXIST);
 }
 
 void TemporaryFile::dropName() noexcept
@@ -130,38 +131,38 @@ void TemporaryFile::dropName() noexcept
     registration_.release();
 }
 
-int TemporaryFile::linkAs(const std::string& path)
+SystemResult TemporaryFile::linkAs(const std::string& path)
 {
     if (!named()) {
-        if (::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
-        if (errno == EEXIST) return EEXIST;
+        const SystemResult linked = systemCall(::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0);
+        if (linked.ok() || linked.error == EEXIST) return linked;
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        return errno;
+        return systemCall(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0);
     }
-    int result = ::renameat2(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    SystemResult renamed =
+        systemCall(::renameat2(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0);
+    if (renamed.error == EINVAL || renamed.error == ENOSYS) {
         // No such rename here: a second name, then the hidden one goes.
-        result = ::linkat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), 0);
-        if (result == 0) {
-            dropName();
-            return 0;
-        }
+        const SystemResult linked = systemCall(::linkat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str(), 0) == 0);
+        if (linked.ok()) dropName();
+        return linked;
     }
-    if (result != 0) return errno;
+    if (!renamed.ok()) return renamed;
     name_.clear();
     registration_.release();
-    return 0;
+    return {};
 }
 
-int TemporaryFile::replace(const std::string& path)
+SystemResult TemporaryFile::replace(const std::string& path)
 {
     if (!named())
-        if (const int error = giveHiddenName(); error != 0) return error;
-    if (::renameat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str()) != 0) return errno;
+        if (const SystemResult given = giveHiddenName(); !given.ok()) return given;
+    if (const SystemResult renamed = systemCall(::renameat(directoryFd_, name_.c_str(), AT_FDCWD, path.c_str()) == 0);
+        !renamed.ok())
+        return renamed;
     name_.clear();
     registration_.release();
-    return 0;
+    return {};
 }
 
 }  // namespace kelmorite

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/system/interruption.h"
+#include "platform/system/system_result.h"
 
 #include <optional>
 #include <string>
@@ -14,9 +15,9 @@ public:
     // less the umask: an unnamed one where the file system offers it, so that nothing
     // is left if the program ends before it is placed; otherwise one with a
     // short hidden name (".kelmorite-" and 8 characters, whatever the final
-    // name), which a termination signal removes. Nothing and error set when
-    // the directory refuses a new file.
-    static std::optional<TemporaryFile> create(const std::string& directory, int& error);
+    // name), which a termination signal removes. The file is given in file;
+    // a directory that refuses a new file leaves it empty and fails.
+    static SystemResult create(const std::string& directory, std::optional<TemporaryFile>& file);
 
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&&) = delete;
@@ -27,11 +28,11 @@ public:
     bool named() const { return !name_.empty(); }
 
     // Gives the written file the path as its name; the path must not exist
-    // yet (EEXIST). 0 or the error number.
-    int linkAs(const std::string& path);
+    // yet (EEXIST).
+    SystemResult linkAs(const std::string& path);
     // Puts the written file in place of the path in one step, replacing what
-    // is there. 0 or the error number.
-    int replace(const std::string& path);
+    // is there.
+    SystemResult replace(const std::string& path);
 
     // Closes the file and removes its hidden name, if it still has one (the
     // file was not placed). Gives the path of a name that could not be
@@ -41,7 +42,7 @@ public:
 private:
     TemporaryFile(std::string directory, int directoryFd, int fd, std::string name);
     // Gives the unnamed file a fresh hidden name in its directory.
-    int giveHiddenName();
+    SystemResult giveHiddenName();
     // Closes both descriptors and removes the hidden name; allocates nothing.
     void close() noexcept;
     // Removes the hidden name; on failure keeps it as stray_.

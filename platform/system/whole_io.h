@@ -2,6 +2,8 @@
 // short transfers and interruptions.
 #pragma once
 
+#include "platform/system/system_result.h"
+
 #include <cstdint>
 #include <span>
 
@@ -9,12 +11,11 @@
 
 namespace kelmorite {
 
-// Writes all the bytes at the offset. 0 or the error; a write that
-// transfers nothing is EIO.
-int writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
+// Writes all the bytes at the offset. A write that transfers nothing is EIO.
+SystemResult writeAllAt(int fd, std::span<const std::uint8_t> bytes, off_t offset);
 
-// Fills the bytes from the offset. 0 or the error; EIO when the file ends
-// first (it changed while it was read).
-int readAllAt(int fd, std::span<std::uint8_t> bytes, off_t offset);
+// Fills the bytes from the offset; EIO when the file ends first (it changed
+// while it was read).
+SystemResult readAllAt(int fd, std::span<std::uint8_t> bytes, off_t offset);
 
 }  // namespace kelmorite

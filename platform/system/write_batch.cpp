@@ -4,7 +4,6 @@
 #include "platform/system/file_sync.h"
 #include "platform/system/staged_write.h"
 
-#include <cerrno>
 #include <optional>
 
 #include <fcntl.h>
@@ -15,8 +14,6 @@ namespace kelmorite {
 namespace {
 
 using Stage = WriteOutcome::Stage;
-
-WriteOutcome doneOrFailed(int error) { return error == 0 ? WriteOutcome{} : writeFailed(Stage::Write, error); }
 
 }  // namespace
 
@@ -33,7 +30,7 @@ WriteBatch::~WriteBatch()
     for (const auto& [device, fileSystem] : fileSystems_) ::close(fileSystem.fd);
 }
 
-int WriteBatch::beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore)
+SystemResult WriteBatch::beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore)
 {
     const std::lock_guard lock(mutex_);
     if (fileSystems_.count(device) == 0) {
@@ -42,11 +39,11 @@ int WriteBatch::beforeWriting(int fd, dev_t device, const std::string& directory
         // second descriptor of the file itself.
         int witness = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (witness < 0 && errno == EACCES) witness = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        if (witness < 0) return errno;
+        if (witness < 0) return lastSystemError();
         fileSystems_.emplace(device, FileSystem{witness, 0});
     }
     syncsBefore = syncsBegun_;
-    return 0;
+    return {};
 }
 
 WriteOutcome WriteBatch::add(std::size_t key, const std::string& path, std::span<const std::uint8_t> bytes)
@@ -84,9 +81,9 @@ WriteBatch::Outcomes WriteBatch::settle(Outcomes outcomes)
     return outcomes;
 }
 
-std::map<dev_t, int> WriteBatch::sync(const std::set<dev_t>& devices)
+std::map<dev_t, SystemResult> WriteBatch::sync(const std::set<dev_t>& devices)
 {
-    std::map<dev_t, int> errors;
+    std::map<dev_t, SystemResult> results;
     for (const dev_t device : devices) {
         std::uint64_t number = 0;
         int fd = -1;
@@ -95,14 +92,14 @@ std::map<dev_t, int> WriteBatch::sync(const std::set<dev_t>& devices)
             number = ++syncsBegun_;
             fd = fileSystems_.at(device).fd;
         }
-        const int error = syncFileSystem(fd);
-        if (error != 0) {
+        const SystemResult synced = syncFileSystem(fd);
+        if (!synced.ok()) {
             const std::lock_guard lock(mutex_);
             fileSystems_.at(device).lastFailed = number;
         }
-        errors[device] = error;
+        results[device] = synced;
     }
-    return errors;
+    return results;
 }
 
 WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
@@ -113,14 +110,14 @@ WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
     for (const Files* files : {&added, &placed})
         for (const auto& file : *files)
             if (file->staged) devices.insert(file->staged->device());
-    const std::map<dev_t, int> errors = sync(devices);
+    const std::map<dev_t, SystemResult> synced = sync(devices);
 
     Outcomes outcomes;
     // Where the sync failed, the names it should have made durable may be
     // lost, and no later sync would say so: those files fail.
     for (auto& file : placed) {
         StagedWrite& staged = *file->staged;
-        outcomes.emplace_back(file->key, staged.finish(doneOrFailed(errors.at(staged.device()))));
+        outcomes.emplace_back(file->key, staged.finish(writeDoneOr(Stage::Write, synced.at(staged.device()))));
     }
     placed.clear();
 
@@ -139,10 +136,11 @@ WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
             const std::lock_guard lock(mutex_);
             lastFailed = fileSystems_.at(staged.device()).lastFailed;
         }
-        if (lastFailed != 0 && lastFailed >= file->syncsBefore && ::fsync(staged.fd()) != 0) {
-            const int error = errno;
-            outcomes.emplace_back(file->key, staged.finish(writeFailed(Stage::Write, error)));
-            continue;
+        if (lastFailed != 0 && lastFailed >= file->syncsBefore) {
+            if (const SystemResult flushed = systemCall(::fsync(staged.fd()) == 0); !flushed.ok()) {
+                outcomes.emplace_back(file->key, staged.finish(writeFailed(Stage::Write, flushed)));
+                continue;
+            }
         }
         if (WriteOutcome outcome = staged.place(); !outcome.done()) {
             outcomes.emplace_back(file->key, staged.finish(outcome));

@@ -71,10 +71,10 @@ private:
     };
 
     // Before a file's bytes are written: its file system known to the batch,
-    // and the number of syncs begun so far. 0 or the error.
-    int beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore);
-    // One sync of each of the file systems; the error of each.
-    std::map<dev_t, int> sync(const std::set<dev_t>& devices);
+    // and the number of syncs begun so far.
+    SystemResult beforeWriting(int fd, dev_t device, const std::string& directory, std::uint64_t& syncsBefore);
+    // One sync of each of the file systems; the result of each.
+    std::map<dev_t, SystemResult> sync(const std::set<dev_t>& devices);
     // Syncs the file systems of the files and puts the added ones in place;
     // gives the outcomes of those that failed, of those written in place, and
     // of the placed ones (done, or failed where the sync of their names

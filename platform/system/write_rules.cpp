@@ -1,7 +1,6 @@
 // Which links a write follows, what it refuses, and replace or in place.
 #include "platform/system/write_rules.h"
 
-#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -27,32 +26,32 @@ bool mayFollow(const struct stat& link, const std::string& linkPath)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
 }
 
-// Follows the links at the end of the path that may be followed. 0, or the
-// error: EACCES for a link that may not be followed, EEXIST for one whose
-// file is gone (as writing through it would create a file where the link's
-// owner pointed), ELOOP for too many.
-int followLinks(std::string& path, struct stat& info, bool& exists)
+// Follows the links at the end of the path that may be followed. Fails with
+// EACCES for a link that may not be followed, EEXIST for one whose file is
+// gone (as writing through it would create a file where the link's owner
+// pointed), ELOOP for too many.
+SystemResult followLinks(std::string& path, struct stat& info, bool& exists)
 {
     bool followed = false;
     for (int hops = 0; hops <= kMostLinks; ++hops) {
         if (::lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT) return errno;
+            if (errno != ENOENT) return lastSystemError();
             exists = false;
-            return followed ? EEXIST : 0;
+            return followed ? systemFailure(EEXIST) : SystemResult{};
         }
         exists = true;
-        if (!S_ISLNK(info.st_mode)) return 0;
-        if (!mayFollow(info, path)) return EACCES;
+        if (!S_ISLNK(info.st_mode)) return {};
+        if (!mayFollow(info, path)) return systemFailure(EACCES);
         char text[PATH_MAX];
         const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
-        if (length < 0) return errno;
-        if (std::size_t(length) == sizeof text) return ENAMETOOLONG;
+        if (length < 0) return lastSystemError();
+        if (std::size_t(length) == sizeof text) return systemFailure(ENAMETOOLONG);
         std::string to(text, std::size_t(length));
-        if (to.front() != '/') to.insert(0, directoryOf(path) + "/");
+        if (to.front() != '/') to = joinPath(directoryOf(path), to);
         path = std::move(to);
         followed = true;
     }
-    return ELOOP;
+    return systemFailure(ELOOP);
 }
 
 // An access control list would not pass to a new file.
@@ -68,12 +67,12 @@ WriteOutcome decide(WriteTarget& target, const struct stat& info, bool exists)
         target.way = Way::New;
         return {};
     }
-    if (S_ISDIR(info.st_mode)) return writeFailed(WriteOutcome::Stage::Create, EISDIR);
+    if (S_ISDIR(info.st_mode)) return writeFailed(WriteOutcome::Stage::Create, systemFailure(EISDIR));
     // A link put where a file was planned: someone else is at work there.
-    if (S_ISLNK(info.st_mode)) return writeFailed(WriteOutcome::Stage::Create, EEXIST);
+    if (S_ISLNK(info.st_mode)) return writeFailed(WriteOutcome::Stage::Create, systemFailure(EEXIST));
     // Read-only as a desktop user means it: no write bit at all refuses, also for root.
-    if ((info.st_mode & 0222) == 0) return writeFailed(WriteOutcome::Stage::Create, EACCES);
-    if (::access(target.path.c_str(), W_OK) != 0) return writeFailed(WriteOutcome::Stage::Create, errno);
+    if ((info.st_mode & 0222) == 0) return writeFailed(WriteOutcome::Stage::Create, systemFailure(EACCES));
+    if (::access(target.path.c_str(), W_OK) != 0) return writeFailed(WriteOutcome::Stage::Create, lastSystemError());
     target.existing = info;
     const bool shared = S_ISREG(info.st_mode) && (info.st_nlink > 1 || hasAccessControlList(target.path));
     target.way = shared ? Way::InPlace : Way::Replace;
@@ -87,30 +86,34 @@ WriteOutcome inspectTarget(const std::string& path, WriteTarget& target)
     target.path = path;
     struct stat info {};
     bool exists = false;
-    if (const int error = followLinks(target.path, info, exists); error != 0)
-        return writeFailed(WriteOutcome::Stage::Create, error);
+    if (const SystemResult followed = followLinks(target.path, info, exists); !followed.ok())
+        return writeFailed(WriteOutcome::Stage::Create, followed);
     return decide(target, info, exists);
 }
 
 WriteOutcome reinspectTarget(WriteTarget& target)
 {
     struct stat info {};
-    const bool exists = ::lstat(target.path.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) return writeFailed(WriteOutcome::Stage::Create, errno);
+    const SystemResult found = systemCall(::lstat(target.path.c_str(), &info) == 0);
+    if (!found.ok() && found.error != ENOENT) return writeFailed(WriteOutcome::Stage::Create, found);
+    const bool exists = found.ok();
     return decide(target, info, exists);
 }
 
-bool refusesNewFiles(int error) { return error == EACCES || error == EPERM; }
+bool refusesNewFiles(SystemResult failed) { return failed.error == EACCES || failed.error == EPERM; }
 
 TakeOver takeOver(int fd, const struct stat& existing)
 {
     struct stat now {};
-    if (::fstat(fd, &now) != 0) return {errno};
+    if (::fstat(fd, &now) != 0) return {lastSystemError()};
     const bool chown = now.st_uid != existing.st_uid || now.st_gid != existing.st_gid;
-    if (chown && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) return {errno, errno == EPERM};
+    if (chown && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        const SystemResult refused = lastSystemError();
+        return {refused, refused.error == EPERM};
+    }
     // After the owner: a change of owner or group clears the set-id bits.
     if (chown || (now.st_mode & 07777) != (existing.st_mode & 07777))
-        if (::fchmod(fd, existing.st_mode & 07777) != 0) return {errno};
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) return {lastSystemError()};
     return {};
 }
 

@@ -53,14 +53,14 @@ WriteOutcome inspectTarget(const std::string& path, WriteTarget& target);
 // again: a link put there since is replaced, not written through).
 WriteOutcome reinspectTarget(WriteTarget& target);
 
-// Whether the error of making a new file in the target's directory means
+// Whether the failure to make a new file in the target's directory means
 // that the directory refuses new files: then an existing regular file is
 // written in place instead.
-bool refusesNewFiles(int error);
+bool refusesNewFiles(SystemResult failed);
 
-// How taking over the old file's attributes went.
-struct TakeOver {
-    int error = 0;              // 0, or the error of the call that failed
+// How taking over the old file's attributes went: the failure of the call
+// that failed, if one did.
+struct TakeOver : SystemResult {
     bool ownerRefused = false;  // fchown refused: the owner or group cannot be kept
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
 #include "platform/ui/focus_style.h"
@@ -70,8 +72,7 @@ void DirectoryListBox::fill()
         const auto slash = ancestor.find_last_of('/');
         current = add(ancestor == "/" ? "/" : ancestor.substr(slash + 1), ancestor, depth++);
     }
-    const std::string prefix = directory_ == "/" ? "/" : directory_ + "/";
-    for (const auto& name : listSubdirectories(directory_)) add(name, prefix + name, depth);
+    for (const auto& name : listSubdirectories(directory_)) add(name, joinPath(directory_, name), depth);
     QFont bold;  // only the weight: the rest is the list's font
     bold.setBold(true);
     current->setFont(bold);

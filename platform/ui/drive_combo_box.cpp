@@ -1,7 +1,8 @@
 // The drive box.
 #include "platform/ui/drive_combo_box.h"
 
-#include "platform/system/directories.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/focus_style.h"
 #include "platform/ui/shown_name.h"

@@ -2,6 +2,7 @@
 #include "platform/ui/file_list_box.h"
 
 #include "platform/system/directories.h"
+#include "platform/system/paths.h"
 #include "platform/ui/focus_style.h"
 #include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
@@ -106,9 +107,7 @@ std::string FileListBox::selectedPath() const
 {
     const auto selected = selectionModel()->selectedIndexes();
     if (selected.isEmpty()) return {};
-    std::string path = directory_;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + model_->names()[std::size_t(selected.front().row())];
+    return joinPath(directory_, model_->names()[std::size_t(selected.front().row())]);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event)

@@ -2,8 +2,8 @@
 // role, values and descriptions that follow what the controls show, and a
 // focus that shows on every control.
 #include "platform/picture/bmp_writer.h"
-#include "platform/system/directories.h"
 #include "platform/system/file_system.h"
+#include "platform/system/paths.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"

@@ -1,6 +1,8 @@
 // Start-up and closing: the settings restored and written back.
 #include "platform/system/directories.h"
 #include "platform/system/file_system.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"

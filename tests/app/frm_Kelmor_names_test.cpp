@@ -1,8 +1,9 @@
 // Directories and files whose names are not UTF-8, as a person uses them:
 // entered, listed, saved into, viewed, deleted, and kept across a restart.
 #include "platform/picture/bmp_writer.h"
-#include "platform/system/directories.h"
 #include "platform/system/file_system.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/directory_list_box.h"
 #include "platform/ui/drive_combo_box.h"

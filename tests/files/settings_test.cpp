@@ -1,8 +1,8 @@
 // Restoring and saving the settings through fake controls.
 #include "files/settings.h"
 
-#include "platform/system/directories.h"
 #include "platform/system/errors.h"
+#include "platform/system/volumes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

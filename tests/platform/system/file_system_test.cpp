@@ -30,10 +30,10 @@ TEST(FileSystem, DeletesFilesButNotReadOnlyOnesOrDirectories)
     test::writeFile(dir.file("ro.bmp"), std::string("x"));
     ::chmod(dir.file("ro.bmp").c_str(), 0444);
     ::mkdir(dir.file("d").c_str(), 0755);
-    EXPECT_TRUE(deleteFile(dir.file("f.bmp")));
-    EXPECT_FALSE(deleteFile(dir.file("ro.bmp")));  // also for root
-    EXPECT_FALSE(deleteFile(dir.file("d")));
-    EXPECT_FALSE(deleteFile(dir.file("missing")));
+    EXPECT_TRUE(deleteFile(dir.file("f.bmp")).ok());
+    EXPECT_EQ(deleteFile(dir.file("ro.bmp")).error, EACCES);  // also for root
+    EXPECT_EQ(deleteFile(dir.file("d")).error, EISDIR);
+    EXPECT_EQ(deleteFile(dir.file("missing")).error, ENOENT);
     EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"d", "ro.bmp"}));
 }
 

@@ -25,16 +25,14 @@ using test::TempDir;
 // bytes under the name and nothing else in the directory.
 void expectPlacing(const std::string& directory)
 {
-    int error = 0;
-    auto first = TemporaryFile::create(directory, error);
-    ASSERT_TRUE(first) << std::strerror(error);
+    std::optional<TemporaryFile> first, second;
+    ASSERT_TRUE(TemporaryFile::create(directory, first).ok());
     ASSERT_EQ(::write(first->fd(), "one", 3), 3);
-    EXPECT_EQ(first->linkAs(directory + "/placed"), 0);
-    auto second = TemporaryFile::create(directory, error);
-    ASSERT_TRUE(second) << std::strerror(error);
-    EXPECT_EQ(second->linkAs(directory + "/placed"), EEXIST);
+    EXPECT_EQ(first->linkAs(directory + "/placed").error, 0);
+    ASSERT_TRUE(TemporaryFile::create(directory, second).ok());
+    EXPECT_EQ(second->linkAs(directory + "/placed").error, EEXIST);
     ASSERT_EQ(::write(second->fd(), "two", 3), 3);
-    EXPECT_EQ(second->replace(directory + "/placed"), 0);
+    EXPECT_EQ(second->replace(directory + "/placed").error, 0);
     first.reset();
     second.reset();
     EXPECT_EQ(test::readText(directory + "/placed"), "two");
@@ -71,10 +69,10 @@ TEST(TemporaryFileWithoutUnnamedFiles, DISABLED_AHiddenNameIsShortAndGoesWithThe
 {
     const std::string directory = withoutUnnamedFiles();
     ASSERT_NE(directory, "");
-    int error = 0;
     {
-        auto file = TemporaryFile::create(directory, error);
-        ASSERT_TRUE(file) << std::strerror(error);
+        std::optional<TemporaryFile> file;
+        const SystemResult created = TemporaryFile::create(directory, file);
+        ASSERT_TRUE(file) << std::strerror(created.error);
         const auto names = test::listNames(directory);
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0].rfind(".kelmorite-", 0), 0u);
@@ -101,9 +99,8 @@ TEST(InterruptionWithoutUnnamedFiles, DISABLED_ASignalRemovesHiddenNamesAndWaits
         ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
         const std::string report = test::inChild([&]() -> std::string {
             installInterruptionCleanup();
-            int error = 0;
-            auto file = TemporaryFile::create(directory, error);
-            if (!file) return "no temporary file";
+            std::optional<TemporaryFile> file;
+            if (!TemporaryFile::create(directory, file).ok()) return "no temporary file";
             if (!file->named()) return "an unnamed file";
             {
                 const CriticalWrite critical;

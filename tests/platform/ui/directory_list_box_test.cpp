@@ -2,7 +2,8 @@
 // the mark of the current directory, the wheel, long mount points.
 #include "platform/ui/directory_list_box.h"
 
-#include "platform/system/directories.h"
+#include "platform/system/paths.h"
+#include "platform/system/volumes.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
 #include "tests/platform/ui/user_input.h"
