@@ -110,13 +110,9 @@ QCheckBox* checkBox(const QString& caption, QWidget* parent, int left, int top, 
 // another scale.
 std::vector<SampleGrid> previewGrids(const QWidget& view)
 {
-    std::vector<SampleGrid> grids = PreviewGrids(view.width(), view.devicePixelRatioF());
-    for (const QScreen* screen : QGuiApplication::screens())
-        for (const SampleGrid& grid : PreviewGrids(view.width(), screen->devicePixelRatio()))
-            if (std::none_of(grids.begin(), grids.end(),
-                             [&](const SampleGrid& g) { return g.width == grid.width && g.height == grid.height; }))
-                grids.push_back(grid);
-    return grids;
+    std::vector<double> ratios{view.devicePixelRatioF()};
+    for (const QScreen* screen : QGuiApplication::screens()) ratios.push_back(screen->devicePixelRatio());
+    return PreviewGrids(view.width(), ratios);
 }
 
 template <typename Control>
