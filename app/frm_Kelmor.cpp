@@ -23,6 +23,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/shown_name.h"
+#include "platform/ui/side_browser.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
 #include "tile/tile_grids.h"
@@ -193,20 +194,19 @@ void TfrmKelmor::buildControls()
     ImageBG->hide();
     // The browsers' own moves show their errors as the handlers' do.
     const ui::ActionGuard guard = [this](ui::ActionRef action) { runGuarded(action); };
-    TeDriveComboBoxFrom = place(new ui::DriveComboBox(guard, page), 16, 24, 185, 19);
-    TeDriveComboBoxTo = place(new ui::DriveComboBox(guard, page), 440, 24, 185, 19);
+    TeDriveComboBoxFrom = place(new ui::DriveComboBox(page), 16, 24, 185, 19);
+    TeDriveComboBoxTo = place(new ui::DriveComboBox(page), 440, 24, 185, 19);
     TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(guard, page), 16, 48, 185, 209);
     TeFileListBoxFrom = place(new ui::FileListBox(page), 16, 264, 185, 233);
     TeFileListBoxTo = place(new ui::FileListBox(page), 440, 264, 185, 233);
     TeDirectoryListBoxTo = place(new ui::DirectoryListBox(guard, page), 440, 48, 185, 209);
 
-    // The browsers of each side follow one another; the sides share nothing.
-    TeDriveComboBoxFrom->link(TeDirectoryListBoxFrom);
-    TeDirectoryListBoxFrom->link(TeDriveComboBoxFrom, TeFileListBoxFrom);
-    TeDriveComboBoxTo->link(TeDirectoryListBoxTo);
-    TeDirectoryListBoxTo->link(TeDriveComboBoxTo, TeFileListBoxTo);
-    for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo})
-        runGuarded([&] { directories->setDirectory(currentDirectory()); });
+    // The browsers of each side follow one another (SideBrowser); the sides
+    // share nothing. Both start in the current directory.
+    sourceSide_ = new ui::SideBrowser(guard, TeDriveComboBoxFrom, TeDirectoryListBoxFrom, TeFileListBoxFrom, this);
+    targetSide_ = new ui::SideBrowser(guard, TeDriveComboBoxTo, TeDirectoryListBoxTo, TeFileListBoxTo, this);
+    for (ui::SideBrowser* side : {sourceSide_, targetSide_})
+        runGuarded([&] { side->setDirectory(currentDirectory()); });
 
     // The focus visits the controls in this order, not in screen order. The
     // size group's items stand together; Tab stops only at the chosen one.
@@ -343,10 +343,10 @@ public:
     void setBackgroundOption(bool on) override { w_.TeCheckBoxBG->setChecked(on); }
     bool resizedNameOption() const override { return w_.TeCheckBoxFilename->isChecked(); }
     void setResizedNameOption(bool on) override { w_.TeCheckBoxFilename->setChecked(on); }
-    std::string sourceDirectory() const override { return w_.TeDirectoryListBoxFrom->directory(); }
-    void setSourceDirectory(const std::string& d) override { w_.TeDirectoryListBoxFrom->setDirectory(d); }
-    std::string targetDirectory() const override { return w_.TeDirectoryListBoxTo->directory(); }
-    void setTargetDirectory(const std::string& d) override { w_.TeDirectoryListBoxTo->setDirectory(d); }
+    std::string sourceDirectory() const override { return w_.sourceSide_->directory(); }
+    void setSourceDirectory(const std::string& d) override { w_.sourceSide_->setDirectory(d); }
+    std::string targetDirectory() const override { return w_.targetSide_->directory(); }
+    void setTargetDirectory(const std::string& d) override { w_.targetSide_->setDirectory(d); }
     void setSourceDrive(const std::string& volume) override { w_.TeDriveComboBoxFrom->setDrive(volume); }
     void setTargetDrive(const std::string& volume) override { w_.TeDriveComboBoxTo->setDrive(volume); }
 

@@ -25,6 +25,7 @@ class ImageView;
 class DriveComboBox;
 class DirectoryListBox;
 class FileListBox;
+class SideBrowser;
 }  // namespace ui
 }  // namespace kelmorite
 
@@ -112,6 +113,8 @@ private:
 
     Setup setup_;
     std::unique_ptr<kelmorite::IniFile> settings_;
+    kelmorite::ui::SideBrowser* sourceSide_ = nullptr;  // the browsers of each side
+    kelmorite::ui::SideBrowser* targetSide_ = nullptr;
     kelmorite::Tile tile_;  // what ImageTo shows, with what it was made from
     bool closed_ = false;
 };
