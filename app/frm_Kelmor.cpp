@@ -19,6 +19,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/shown_name.h"
+#include "platform/ui/side_browser.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
 #include "tile/tile_grids.h"
@@ -106,13 +107,9 @@ QCheckBox* checkBox(const QString& caption, QWidget* parent, int left, int top, 
 // another scale.
 std::vector<SampleGrid> previewGrids(const QWidget& view)
 {
-    std::vector<SampleGrid> grids = PreviewGrids(view.width(), view.devicePixelRatioF());
-    for (const QScreen* screen : QGuiApplication::screens())
-        for (const SampleGrid& grid : PreviewGrids(view.width(), screen->devicePixelRatio()))
-            if (std::none_of(grids.begin(), grids.end(),
-                             [&](const SampleGrid& g) { return g.width == grid.width && g.height == grid.height; }))
-                grids.push_back(grid);
-    return grids;
+    std::vector<double> ratios{view.devicePixelRatioF()};
+    for (const QScreen* screen : QGuiApplication::screens()) ratios.push_back(screen->devicePixelRatio());
+    return PreviewGrids(view.width(), ratios);
 }
 
 template <typename Control>
@@ -132,6 +129,12 @@ void describePreview(ui::ImageView& view, const QString& prefix, const std::stri
 }
 
 void describeNoPicture(ui::ImageView& view) { view.setAccessibleDescription(QStringLiteral("No picture")); }
+
+void clearPreview(ui::ImageView& view)
+{
+    view.clear();
+    describeNoPicture(view);
+}
 
 }  // namespace
 
@@ -153,6 +156,17 @@ TfrmKelmor::~TfrmKelmor()
 
 void TfrmKelmor::buildControls()
 {
+    setUpWindow();
+    layOutControls();
+    linkBrowsers();
+    setFocusOrder();
+    nameControls();
+    suppressHints();
+    placeOnScreen();
+}
+
+void TfrmKelmor::setUpWindow()
+{
     setWindowTitle("Kelmorite v1.1.0.0");
     // The program's icon at the sizes desktops ask for, from the resources.
     QIcon icon;
@@ -162,7 +176,12 @@ void TfrmKelmor::buildControls()
     setFixedSize(kClientWidth, kClientHeight);
     setFont(designFont(11));
     setAcceptDrops(false);
+}
 
+// The layout table: every control at its design position, made in the
+// design's order.
+void TfrmKelmor::layOutControls()
+{
     TePanelBG = panel(this, 0, 0, kClientWidth, kClientHeight, QFrame::Plain);
     TeButtonClose = place(new ui::Button("Close", TePanelBG), 704, 544, 75, 25);
     TePageControl1 = place(new QTabWidget(TePanelBG), 0, 0, 792, 537);
@@ -191,25 +210,29 @@ void TfrmKelmor::buildControls()
     ImageBG = place(new ui::ImageView(ui::ImageView::Scaling::Unscaled, page), 200, 280, 139, 139);
     ImageBG->setPicture(backgroundPicture());
     ImageBG->hide();
-    // The browsers' own moves show their errors as the handlers' do.
-    const ui::ActionGuard guard = [this](ui::ActionRef action) { runGuarded(action); };
-    TeDriveComboBoxFrom = place(new ui::DriveComboBox(guard, page), 16, 24, 185, 19);
-    TeDriveComboBoxTo = place(new ui::DriveComboBox(guard, page), 440, 24, 185, 19);
-    TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(guard, page), 16, 48, 185, 209);
+    // The directory lists' own moves show their errors as the handlers' do.
+    TeDriveComboBoxFrom = place(new ui::DriveComboBox(page), 16, 24, 185, 19);
+    TeDriveComboBoxTo = place(new ui::DriveComboBox(page), 440, 24, 185, 19);
+    TeDirectoryListBoxFrom = place(new ui::DirectoryListBox(guard(), page), 16, 48, 185, 209);
     TeFileListBoxFrom = place(new ui::FileListBox(page), 16, 264, 185, 233);
     TeFileListBoxTo = place(new ui::FileListBox(page), 440, 264, 185, 233);
-    TeDirectoryListBoxTo = place(new ui::DirectoryListBox(guard, page), 440, 48, 185, 209);
+    TeDirectoryListBoxTo = place(new ui::DirectoryListBox(guard(), page), 440, 48, 185, 209);
+}
 
-    // The browsers of each side follow one another; the sides share nothing.
-    TeDriveComboBoxFrom->link(TeDirectoryListBoxFrom);
-    TeDirectoryListBoxFrom->link(TeDriveComboBoxFrom, TeFileListBoxFrom);
-    TeDriveComboBoxTo->link(TeDirectoryListBoxTo);
-    TeDirectoryListBoxTo->link(TeDriveComboBoxTo, TeFileListBoxTo);
-    for (auto* directories : {TeDirectoryListBoxFrom, TeDirectoryListBoxTo})
-        runGuarded([&] { directories->setDirectory(currentDirectory()); });
+// The browsers of each side follow one another (SideBrowser); the sides
+// share nothing. Both start in the current directory.
+void TfrmKelmor::linkBrowsers()
+{
+    sourceSide_ = new ui::SideBrowser(guard(), TeDriveComboBoxFrom, TeDirectoryListBoxFrom, TeFileListBoxFrom, this);
+    targetSide_ = new ui::SideBrowser(guard(), TeDriveComboBoxTo, TeDirectoryListBoxTo, TeFileListBoxTo, this);
+    for (ui::SideBrowser* side : {sourceSide_, targetSide_})
+        runGuarded([&] { side->setDirectory(currentDirectory()); });
+}
 
-    // The focus visits the controls in this order, not in screen order. The
-    // size group's items stand together; Tab stops only at the chosen one.
+// The focus visits the controls in this order, not in screen order. The
+// size group's items stand together; Tab stops only at the chosen one.
+void TfrmKelmor::setFocusOrder()
+{
     QWidget* const focusOrder[] = {TeButtonClose,
                                    TePageControl1->tabBar(),
                                    TeRadioGroupSize->item(0),
@@ -234,9 +257,13 @@ void TfrmKelmor::buildControls()
                                          ImageBG, Label1, Label2, TeTabSheet1, TePageControl1})
         passive->setFocusPolicy(Qt::NoFocus);
     TePageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
+}
 
-    // Names that tell a screen reader each control's side and role; the
-    // check boxes and the other buttons are named by their captions.
+// Names that tell a screen reader each control's side and role; the check
+// boxes and the other buttons are named by their captions. The previews
+// describe the picture they show (describePreview).
+void TfrmKelmor::nameControls()
+{
     struct Named {
         QWidget* control;
         const char* name;
@@ -265,13 +292,18 @@ void TfrmKelmor::buildControls()
         if (n.name != nullptr) n.control->setAccessibleName(QString::fromUtf8(n.name));
         if (n.description != nullptr) n.control->setAccessibleDescription(QString::fromUtf8(n.description));
     }
-    // The previews describe the picture they show (describePreview).
     for (auto* preview : {ImageFrom, ImageTo, ImageView}) describeNoPicture(*preview);
+}
 
-    // Hints are off: no tooltip ever shows.
+// Hints are off: no tooltip ever shows (eventFilter).
+void TfrmKelmor::suppressHints()
+{
     for (auto* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
 
-    // Centred on the screen when first shown, its title bar always on it.
+// Centred on the screen when first shown, its title bar always on it.
+void TfrmKelmor::placeOnScreen()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(app::centredPosition(screen->availableGeometry(), size()));
 }
@@ -280,6 +312,11 @@ bool TfrmKelmor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::WhatsThis) return true;
     return QWidget::eventFilter(watched, event);
+}
+
+ui::ActionGuard TfrmKelmor::guard()
+{
+    return [this](ui::ActionRef action) { runGuarded(action); };
 }
 
 void TfrmKelmor::runGuarded(ui::ActionRef handler) noexcept
@@ -343,10 +380,10 @@ public:
     void setBackgroundOption(bool on) override { w_.TeCheckBoxBG->setChecked(on); }
     bool resizedNameOption() const override { return w_.TeCheckBoxFilename->isChecked(); }
     void setResizedNameOption(bool on) override { w_.TeCheckBoxFilename->setChecked(on); }
-    std::string sourceDirectory() const override { return w_.TeDirectoryListBoxFrom->directory(); }
-    void setSourceDirectory(const std::string& d) override { w_.TeDirectoryListBoxFrom->setDirectory(d); }
-    std::string targetDirectory() const override { return w_.TeDirectoryListBoxTo->directory(); }
-    void setTargetDirectory(const std::string& d) override { w_.TeDirectoryListBoxTo->setDirectory(d); }
+    std::string sourceDirectory() const override { return w_.sourceSide_->directory(); }
+    void setSourceDirectory(const std::string& d) override { w_.sourceSide_->setDirectory(d); }
+    std::string targetDirectory() const override { return w_.targetSide_->directory(); }
+    void setTargetDirectory(const std::string& d) override { w_.targetSide_->setDirectory(d); }
     void setSourceDrive(const std::string& volume) override { w_.TeDriveComboBoxFrom->setDrive(volume); }
     void setTargetDrive(const std::string& volume) override { w_.TeDriveComboBoxTo->setDrive(volume); }
 
@@ -432,23 +469,22 @@ void TfrmKelmor::TeButtonSaveClick(QObject*)
     if (fileExists(target)) TeFileListBoxTo->reread();
 }
 
-void TfrmKelmor::TeButtonDeleteFromClick(QObject*)
-{
-    if (!confirmDeletion(*setup_.dialogs, TeFileListBoxFrom->selectedPath())) return;
-    DeleteFileWithRetry(TeFileListBoxFrom->selectedPath(), *setup_.dialogs, setup_.deletion);
-    TeFileListBoxFrom->reread();
-    ImageFrom->clear();
-    ImageTo->clear();
-    describeNoPicture(*ImageFrom);
-    describeNoPicture(*ImageTo);
-    tile_ = {};
-}
+void TfrmKelmor::TeButtonDeleteFromClick(QObject*) { deleteChosenFile(Side::Source); }
 
-void TfrmKelmor::TeButtonDeleteToClick(QObject*)
+void TfrmKelmor::TeButtonDeleteToClick(QObject*) { deleteChosenFile(Side::Target); }
+
+void TfrmKelmor::deleteChosenFile(Side side)
 {
-    if (!confirmDeletion(*setup_.dialogs, TeFileListBoxTo->selectedPath())) return;
-    DeleteFileWithRetry(TeFileListBoxTo->selectedPath(), *setup_.dialogs, setup_.deletion);
-    TeFileListBoxTo->reread();
-    ImageView->clear();
-    describeNoPicture(*ImageView);
+    ui::FileListBox& files = *(side == Side::Source ? TeFileListBoxFrom : TeFileListBoxTo);
+    if (!confirmDeletion(*setup_.dialogs, files.selectedPath())) return;
+    DeleteFileWithRetry(files.selectedPath(), *setup_.dialogs, setup_.deletion);
+    files.reread();
+    // What showed the file goes: the source's preview and its tile, or the view.
+    if (side == Side::Source) {
+        clearPreview(*ImageFrom);
+        clearPreview(*ImageTo);
+        tile_ = {};
+    } else {
+        clearPreview(*ImageView);
+    }
 }

@@ -25,6 +25,7 @@ class ImageView;
 class DriveComboBox;
 class DirectoryListBox;
 class FileListBox;
+class SideBrowser;
 }  // namespace ui
 }  // namespace kelmorite
 
@@ -80,6 +81,7 @@ public:
     // The tile ImageTo shows, with what it was made from.
     const kelmorite::Tile& tile() const { return tile_; }
 
+    // The handlers, each run through runGuarded (connectHandlers).
     void FormCreate(QObject* sender);
     // Writes the settings back; on success the window may close.
     void FormClose(QObject* sender, bool& mayClose);
@@ -97,21 +99,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window is built in these steps, in this order.
     void buildControls();
+    void setUpWindow();     // title, icon, fixed size, font
+    void layOutControls();  // the layout table
+    void linkBrowsers();    // each side's browsers follow one another
+    void setFocusOrder();
+    void nameControls();   // what a screen reader tells of each control
+    void suppressHints();  // no tooltip ever shows
+    void placeOnScreen();
     void connectHandlers();
+
     // Runs one handler: the silent abort ends it quietly, any other error
     // shows in the error box. Nothing escapes into Qt's event loop, not even
     // a failed allocation while the error is shown.
     void runGuarded(kelmorite::ui::ActionRef handler) noexcept;
+    // runGuarded, for the controls that act on their own.
+    kelmorite::ui::ActionGuard guard();
     // Shows the error (nothing: one that is not a std::exception); when even
     // that fails, the text goes to the standard error output.
     void showError(const std::exception* error) noexcept;
+
+    // What the handlers share.
     void PreviewResizedBitmap();
     void PreviewTargetBitmap();
+    enum class Side { Source, Target };
+    // Asks, deletes the side's chosen file and clears what showed it.
+    void deleteChosenFile(Side side);
     class SettingsControls;
 
     Setup setup_;
     std::unique_ptr<kelmorite::IniFile> settings_;
+    kelmorite::ui::SideBrowser* sourceSide_ = nullptr;  // the browsers of each side
+    kelmorite::ui::SideBrowser* targetSide_ = nullptr;
     kelmorite::Tile tile_;  // what ImageTo shows, with what it was made from
     bool closed_ = false;
 };

@@ -1,19 +1,17 @@
 // Sample grids from the size table.
 #include "tile/tile_grids.h"
 
+#include "platform/picture/device_pixels.h"
 #include "tile/tile_size.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kelmorite {
 namespace {
 
 void addOnce(std::vector<SampleGrid>& grids, const SampleGrid& grid)
 {
-    if (std::none_of(grids.begin(), grids.end(),
-                     [&](const SampleGrid& g) { return g.width == grid.width && g.height == grid.height; }))
-        grids.push_back(grid);
+    if (std::find(grids.begin(), grids.end(), grid) == grids.end()) grids.push_back(grid);
 }
 
 }  // namespace
@@ -28,12 +26,13 @@ std::vector<SampleGrid> TileGrids()
     return grids;
 }
 
-std::vector<SampleGrid> PreviewGrids(int previewSide, double devicePixelRatio)
+std::vector<SampleGrid> PreviewGrids(int previewSide, std::span<const double> devicePixelRatios)
 {
     std::vector<SampleGrid> grids = TileGrids();
     addOnce(grids, {previewSide, previewSide});
-    if (devicePixelRatio > 1.0) {
-        const int side = int(std::lround(previewSide * devicePixelRatio));
+    for (const double ratio : devicePixelRatios) {
+        if (ratio <= 1.0) continue;
+        const int side = devicePixels(previewSide, ratio);
         addOnce(grids, {side, side});
     }
     return grids;

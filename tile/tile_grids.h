@@ -3,6 +3,7 @@
 
 #include "platform/picture/sampled_picture.h"
 
+#include <span>
 #include <vector>
 
 namespace kelmorite {
@@ -10,8 +11,8 @@ namespace kelmorite {
 // One grid per size choice: every tile's drawing rectangle.
 std::vector<SampleGrid> TileGrids();
 
-// The tile grids and a square preview of the given side, at the display's
-// device pixel ratio too where it magnifies.
-std::vector<SampleGrid> PreviewGrids(int previewSide, double devicePixelRatio = 1.0);
+// The tile grids and a square preview of the given side, also at each of the
+// displays' device pixel ratios that magnifies; each grid once.
+std::vector<SampleGrid> PreviewGrids(int previewSide, std::span<const double> devicePixelRatios = {});
 
 }  // namespace kelmorite

@@ -133,13 +133,8 @@ Finding compareDrawing(const Bitmap& full, const FullTiles& fullTiles, const Sam
 
 std::vector<SampleGrid> windowGrids()
 {
-    std::vector<SampleGrid> grids;
-    for (const double ratio : {1.0, 1.25, 1.5, 2.0})
-        for (const auto& g : PreviewGrids(kWindowPreviewSide, ratio))
-            if (std::none_of(grids.begin(), grids.end(),
-                             [&](const SampleGrid& h) { return h.width == g.width && h.height == g.height; }))
-                grids.push_back(g);
-    return grids;
+    constexpr double kScales[] = {1.0, 1.25, 1.5, 2.0};
+    return PreviewGrids(kWindowPreviewSide, kScales);
 }
 
 Finding checkBmpDecode(std::span<const std::uint8_t> data)

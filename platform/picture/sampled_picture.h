@@ -19,6 +19,7 @@ namespace kelmorite {
 struct SampleGrid {
     int width = 0;
     int height = 0;
+    bool operator==(const SampleGrid&) const = default;
 };
 
 class SampledPicture final : public PixelSource {

@@ -4,9 +4,6 @@
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
 #include "platform/system/paths.h"
-#include "platform/system/volumes.h"
-#include "platform/ui/drive_combo_box.h"
-#include "platform/ui/file_list_box.h"
 #include "platform/ui/focus_style.h"
 #include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
@@ -38,19 +35,12 @@ DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : QListWi
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::enter);
 }
 
-void DirectoryListBox::link(DriveComboBox* drive, FileListBox* files)
-{
-    drive_ = drive;
-    files_ = files;
-}
-
 void DirectoryListBox::setDirectory(const std::string& directory)
 {
     if (!canEnterDirectory(directory)) throw fileAccessDenied();
     directory_ = directory;
     fill();
-    if (drive_ != nullptr) drive_->setDrive(volumeOf(directory_));
-    if (files_ != nullptr) files_->setDirectory(directory_);
+    if (follower_) follower_(directory_);
 }
 
 void DirectoryListBox::fill()

@@ -11,12 +11,10 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 
+#include <functional>
 #include <string>
 
 namespace kelmorite::ui {
-
-class DriveComboBox;
-class FileListBox;
 
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
@@ -25,12 +23,15 @@ public:
     // and deals with their errors.
     explicit DirectoryListBox(ActionGuard guard, QWidget* parent = nullptr);
 
-    // The linked controls, moved along whenever the directory changes.
-    void link(DriveComboBox* drive, FileListBox* files);
+    // What moves along with the list (a side's drive box and file list, see
+    // SideBrowser): run with the new directory after every move, and what it
+    // raises reaches the caller of setDirectory.
+    using Follower = std::function<void(const std::string& directory)>;
+    void setFollower(Follower follower) { follower_ = std::move(follower); }
 
     // A full path; only the root "/" ends in "/".
     const std::string& directory() const { return directory_; }
-    // Moves to the directory and moves the linked drive box and file list.
+    // Moves to the directory, then runs the follower.
     // Raises "File access denied" for a directory that cannot be entered,
     // changing nothing.
     void setDirectory(const std::string& directory);
@@ -53,8 +54,7 @@ private:
     void fill();
 
     std::string directory_;
-    DriveComboBox* drive_ = nullptr;
-    FileListBox* files_ = nullptr;
+    Follower follower_;
     ActionGuard guard_;
     QString typed_;
     QElapsedTimer typedAt_;

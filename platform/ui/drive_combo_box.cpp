@@ -3,7 +3,6 @@
 
 #include "platform/system/paths.h"
 #include "platform/system/volumes.h"
-#include "platform/ui/directory_list_box.h"
 #include "platform/ui/focus_style.h"
 #include "platform/ui/shown_name.h"
 
@@ -14,7 +13,7 @@
 
 namespace kelmorite::ui {
 
-DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(parent), guard_(std::move(guard))
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     // The wheel never takes the focus; see wheelEvent.
     setFocusPolicy(Qt::StrongFocus);
@@ -25,12 +24,6 @@ DriveComboBox::DriveComboBox(ActionGuard guard, QWidget* parent) : QComboBox(par
             [this](int index) { view()->setCurrentIndex(model()->index(index, modelColumn())); });
     for (const auto& volume : mountedVolumes()) addItem(shownName(volume), QByteArray::fromStdString(volume));
     setDrive(volumeOf(currentDirectory()));
-    // Only the user's choice moves the directory list; setDrive does not.
-    connect(this, &QComboBox::activated, this, [this](int) {
-        if (directories_ == nullptr) return;
-        const std::string chosen = drive();
-        guard_([&] { directories_->setDirectory(chosen); });
-    });
 }
 
 // Each item shows its mount point's shown name and keeps the mount point's

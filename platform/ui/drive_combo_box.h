@@ -1,9 +1,8 @@
-// A drive box: the machine's mounted volumes; choosing one moves the linked
-// directory list to it. A mount point too long for the box loses its middle.
+// A drive box: the machine's mounted volumes; the user's choice of one raises
+// activated (SideBrowser moves the side's directory list to it). A mount
+// point too long for the box loses its middle.
 // Each item keeps its mount point as bytes and shows it as shownName gives it.
 #pragma once
-
-#include "platform/ui/action_guard.h"
 
 #include <QComboBox>
 
@@ -11,15 +10,11 @@
 
 namespace kelmorite::ui {
 
-class DirectoryListBox;
-
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    // The guard runs the moves the user asks for and deals with their errors.
-    explicit DriveComboBox(ActionGuard guard, QWidget* parent = nullptr);
-
-    void link(DirectoryListBox* directories) { directories_ = directories; }
+    // Lists the volumes and shows the current directory's.
+    explicit DriveComboBox(QWidget* parent = nullptr);
 
     // The chosen volume's mount point.
     std::string drive() const;
@@ -32,10 +27,6 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    DirectoryListBox* directories_ = nullptr;
-    ActionGuard guard_;
 };
 
 }  // namespace kelmorite::ui

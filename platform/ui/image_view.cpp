@@ -1,11 +1,10 @@
 // The image control.
 #include "platform/ui/image_view.h"
 
+#include "platform/picture/device_pixels.h"
 #include "platform/picture/stretch_draw.h"
 
 #include <QPainter>
-
-#include <cmath>
 
 namespace kelmorite::ui {
 namespace {
@@ -46,7 +45,7 @@ QImage ImageView::shownImage() const
     // Where the display magnifies the window, the picture is drawn at the
     // resolution the screen shows.
     const qreal ratio = devicePixelRatioF();
-    const int width = int(std::lround(this->width() * ratio)), height = int(std::lround(this->height() * ratio));
+    const int width = devicePixels(this->width(), ratio), height = devicePixels(this->height(), ratio);
     QImage shown(width, height, QImage::Format_ARGB32);
     shown.fill(Qt::transparent);
     shown.setDevicePixelRatio(ratio);

@@ -1,11 +1,13 @@
-// The directory list with its linked drive box and file list: entering,
-// the mark of the current directory, the wheel, long mount points.
+// The directory list with the drive box and file list of its side
+// (SideBrowser): entering, the mark of the current directory, the wheel,
+// long mount points.
 #include "platform/ui/directory_list_box.h"
 
 #include "platform/system/paths.h"
 #include "platform/system/volumes.h"
 #include "platform/ui/drive_combo_box.h"
 #include "platform/ui/file_list_box.h"
+#include "platform/ui/side_browser.h"
 #include "tests/platform/ui/user_input.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,19 +32,19 @@ std::string errorOf(const std::function<void()>& action)
     return "no error";
 }
 
-// The three linked controls in one window, as each side of the main window
-// has them.
+// The three controls of a side in one window, as the main window has them.
 struct Browser : ::testing::Test {
     test::TempDir dir;
     QWidget window;
-    // What the guard the controls were made with was given to deal with.
+    // What the guard the list and the side were made with was given to deal with.
     std::vector<std::string> errors;
     ActionGuard guard = [this](const std::function<void()>& action) {
         if (std::string error = errorOf(action); error != "no error") errors.push_back(error);
     };
-    DriveComboBox drive{guard, &window};
+    DriveComboBox drive{&window};
     DirectoryListBox directories{guard, &window};
     FileListBox files{&window};
+    SideBrowser side{guard, &drive, &directories, &files};
     void SetUp() override
     {
         ::mkdir(dir.file("sub").c_str(), 0755);
@@ -50,13 +52,11 @@ struct Browser : ::testing::Test {
         ::mkdir(dir.file(".hidden").c_str(), 0755);
         test::writeFile(dir.file("top.bmp"), std::string("x"));
         test::writeFile(dir.file("sub/inner.bmp"), std::string("x"));
-        drive.link(&directories);
-        directories.link(&drive, &files);
         window.resize(200, 520);
         drive.setGeometry(0, 0, 185, 19);
         directories.setGeometry(0, 24, 185, 209);
         files.setGeometry(0, 240, 185, 233);
-        directories.setDirectory(dir.path());
+        side.setDirectory(dir.path());
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -199,6 +199,15 @@ TEST_F(Browser, ChoosingADriveMovesItsDirectoryList)
     drive.setCurrentIndex(root);  // a programmatic change moves nothing
     EXPECT_EQ(directories.directory(), dir.path());
     emit drive.activated(root);  // as a choice by the user does
+    EXPECT_EQ(directories.directory(), "/");
+    EXPECT_EQ(files.directory(), "/");
+
+    // A volume that cannot be entered: the refusal goes to the side's guard,
+    // and nothing moves.
+    ::mkdir(dir.file("closed").c_str(), 0);
+    drive.setDrive(dir.file("closed"));
+    emit drive.activated(drive.currentIndex());
+    EXPECT_EQ(errors, std::vector<std::string>{"File access denied"});
     EXPECT_EQ(directories.directory(), "/");
     EXPECT_EQ(files.directory(), "/");
 }
