@@ -4,14 +4,10 @@
 #include "platform/system/directories.h"
 #include "platform/system/errors.h"
 #include "platform/system/paths.h"
-#include "platform/ui/focus_style.h"
-#include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyleOptionFrame>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -26,7 +22,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : QListWidget(parent), guard_(std::move(guard))
+DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : FramedList(parent), guard_(std::move(guard))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -111,27 +107,6 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
-}
-
-void DirectoryListBox::paintEvent(QPaintEvent* event)
-{
-    QListWidget::paintEvent(event);
-    if (!hasFocus()) return;
-    QPainter painter(viewport());
-    drawFocusFrame(painter, viewport()->rect(), palette());
-}
-
-bool DirectoryListBox::event(QEvent* event)
-{
-    // The list's own paint event draws its frame (the viewport's goes to
-    // paintEvent); the frame's colour goes under it first, so that the frame
-    // shows whole at every display scale.
-    if (event->type() == QEvent::Paint) {
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        fillFrameArea(*this, option);
-    }
-    return QListWidget::event(event);
 }
 
 void DirectoryListBox::wheelEvent(QWheelEvent* event)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/ui/action_guard.h"
+#include "platform/ui/framed_list.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -16,7 +17,7 @@
 
 namespace kelmorite::ui {
 
-class DirectoryListBox : public QListWidget {
+class DirectoryListBox : public FramedList<QListWidget> {
     Q_OBJECT
 public:
     // The guard runs the moves the user asks for (a double click, Enter)
@@ -41,13 +42,8 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
-    // The list's own paint (its frame; paintEvent draws the viewport)
-    // fills the frame's colour under the frame first (fillFrameArea).
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // The focused list is framed in the highlight colour (drawFocusFrame).
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void enter(QListWidgetItem* item);

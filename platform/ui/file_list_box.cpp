@@ -3,15 +3,11 @@
 
 #include "platform/system/directories.h"
 #include "platform/system/paths.h"
-#include "platform/ui/focus_style.h"
-#include "platform/ui/scaled_frame.h"
 #include "platform/ui/shown_name.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionFrame>
 #include <QWheelEvent>
 
 namespace kelmorite::ui {
@@ -73,7 +69,7 @@ private:
 };
 
 FileListBox::FileListBox(QWidget* parent, Lister lister)
-    : QListView(parent), model_(new Model(this)), lister_(lister ? std::move(lister) : Lister(listBitmapFiles))
+    : FramedList(parent), model_(new Model(this)), lister_(lister ? std::move(lister) : Lister(listBitmapFiles))
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -139,19 +135,6 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
     if (again && selectionModel()->isSelected(hit)) emit clicked();
 }
 
-bool FileListBox::event(QEvent* event)
-{
-    // The list's own paint event draws its frame (the viewport's goes to
-    // paintEvent); the frame's colour goes under it first, so that the frame
-    // shows whole at every display scale.
-    if (event->type() == QEvent::Paint) {
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        fillFrameArea(*this, option);
-    }
-    return QListView::event(event);
-}
-
 void FileListBox::wheelEvent(QWheelEvent* event)
 {
     // Only the list that has the keyboard focus scrolls; the wheel passing
@@ -161,17 +144,6 @@ void FileListBox::wheelEvent(QWheelEvent* event)
         return;
     }
     QListView::wheelEvent(event);
-}
-
-void FileListBox::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    // The focused list is framed, also when no row holds the focus (an empty
-    // list, or the focus came by a click beside the files). Giving the focus
-    // selects nothing: a selection would read a picture.
-    if (!hasFocus()) return;
-    QPainter painter(viewport());
-    drawFocusFrame(painter, viewport()->rect(), palette());
 }
 
 }  // namespace kelmorite::ui

@@ -2,6 +2,8 @@
 // Names are kept as their bytes and shown as shownName gives them.
 #pragma once
 
+#include "platform/ui/framed_list.h"
+
 #include <QListView>
 
 #include <functional>
@@ -10,7 +12,7 @@
 
 namespace kelmorite::ui {
 
-class FileListBox : public QListView {
+class FileListBox : public FramedList<QListView> {
     Q_OBJECT
 public:
     // Gives the names a directory shows, in their order.
@@ -37,14 +39,9 @@ signals:
     void clicked();
 
 protected:
-    // The list's own paint (its frame; paintEvent draws the viewport)
-    // fills the frame's colour under the frame first (fillFrameArea).
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // The focused list is framed in the highlight colour (drawFocusFrame).
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     class Model;

@@ -1,0 +1,46 @@
+// The frame shared by the lists: whole at every display scale, and plainly
+// marked while the list has the keyboard focus.
+#pragma once
+
+#include "platform/ui/focus_style.h"
+#include "platform/ui/scaled_frame.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace kelmorite::ui {
+
+// A list view (List: QListView or QListWidget) with that frame.
+template <typename List>
+class FramedList : public List {
+public:
+    using List::List;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The list's own paint event draws its frame (the viewport's goes to
+        // paintEvent); the frame's colour goes under it first, so that the
+        // frame shows whole at every display scale.
+        if (event->type() == QEvent::Paint) {
+            QStyleOptionFrame option;
+            this->initStyleOption(&option);
+            fillFrameArea(*this, option);
+        }
+        return List::event(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        List::paintEvent(event);
+        // The focused list is framed in the highlight colour, also when no
+        // row holds the focus (an empty list, or the focus came by a click
+        // beside the rows).
+        if (!this->hasFocus()) return;
+        QPainter painter(this->viewport());
+        drawFocusFrame(painter, this->viewport()->rect(), this->palette());
+    }
+};
+
+}  // namespace kelmorite::ui
