@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : FramedList(parent), guard_(std::move(guard))
+DirectoryListBox::DirectoryListBox(ActionGuard guard, QWidget* parent) : ListBoxBase(parent), guard_(std::move(guard))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -107,17 +106,6 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
-}
-
-void DirectoryListBox::wheelEvent(QWheelEvent* event)
-{
-    // Only the list that has the keyboard focus scrolls; the wheel passing
-    // over another moves nothing.
-    if (!hasFocus()) {
-        event->ignore();
-        return;
-    }
-    QListWidget::wheelEvent(event);
 }
 
 }  // namespace kelmorite::ui

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/ui/action_guard.h"
-#include "platform/ui/framed_list.h"
+#include "platform/ui/list_box_base.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -17,7 +17,7 @@
 
 namespace kelmorite::ui {
 
-class DirectoryListBox : public FramedList<QListWidget> {
+class DirectoryListBox : public ListBoxBase<QListWidget> {
     Q_OBJECT
 public:
     // The guard runs the moves the user asks for (a double click, Enter)
@@ -43,7 +43,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void enter(QListWidgetItem* item);

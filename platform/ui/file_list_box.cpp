@@ -8,7 +8,6 @@
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 
 namespace kelmorite::ui {
 namespace {
@@ -69,7 +68,7 @@ private:
 };
 
 FileListBox::FileListBox(QWidget* parent, Lister lister)
-    : FramedList(parent), model_(new Model(this)), lister_(lister ? std::move(lister) : Lister(listBitmapFiles))
+    : ListBoxBase(parent), model_(new Model(this)), lister_(lister ? std::move(lister) : Lister(listBitmapFiles))
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,17 +132,6 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
                        hit.isValid() && selectionModel()->isSelected(hit);
     QListView::mousePressEvent(event);
     if (again && selectionModel()->isSelected(hit)) emit clicked();
-}
-
-void FileListBox::wheelEvent(QWheelEvent* event)
-{
-    // Only the list that has the keyboard focus scrolls; the wheel passing
-    // over another moves nothing.
-    if (!hasFocus()) {
-        event->ignore();
-        return;
-    }
-    QListView::wheelEvent(event);
 }
 
 }  // namespace kelmorite::ui

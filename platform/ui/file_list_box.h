@@ -2,7 +2,7 @@
 // Names are kept as their bytes and shown as shownName gives them.
 #pragma once
 
-#include "platform/ui/framed_list.h"
+#include "platform/ui/list_box_base.h"
 
 #include <QListView>
 
@@ -12,7 +12,7 @@
 
 namespace kelmorite::ui {
 
-class FileListBox : public FramedList<QListView> {
+class FileListBox : public ListBoxBase<QListView> {
     Q_OBJECT
 public:
     // Gives the names a directory shows, in their order.
@@ -41,7 +41,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class Model;

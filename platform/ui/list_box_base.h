@@ -1,5 +1,6 @@
-// The frame shared by the lists: whole at every display scale, and plainly
-// marked while the list has the keyboard focus.
+// What the program's lists share: a frame that shows whole at every display
+// scale and is plainly marked while the list has the keyboard focus, and a
+// wheel that scrolls only the list that has the focus.
 #pragma once
 
 #include "platform/ui/focus_style.h"
@@ -8,12 +9,13 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QWheelEvent>
 
 namespace kelmorite::ui {
 
-// A list view (List: QListView or QListWidget) with that frame.
+// A list view (List: QListView or QListWidget) with that frame and wheel.
 template <typename List>
-class FramedList : public List {
+class ListBoxBase : public List {
 public:
     using List::List;
 
@@ -40,6 +42,17 @@ protected:
         if (!this->hasFocus()) return;
         QPainter painter(this->viewport());
         drawFocusFrame(painter, this->viewport()->rect(), this->palette());
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // Only the list that has the keyboard focus scrolls; the wheel
+        // passing over another moves nothing.
+        if (!this->hasFocus()) {
+            event->ignore();
+            return;
+        }
+        List::wheelEvent(event);
     }
 };
 
