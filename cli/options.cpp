@@ -9,7 +9,6 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <string_view>
 
 #include <getopt.h>
 
@@ -182,14 +181,6 @@ UsageError refusal(int code, const std::string& argument, int value)
     return UsageError("option '" + typed + "' is ambiguous; possibilities:" + candidates);
 }
 
-// A name of a picture or directory as the command line gives it.
-Named pictureArgument(const char* text)
-{
-    if (std::string_view(text) == "-")
-        throw UsageError("- is not a picture: give --files-from - to read names from standard input");
-    return {text, false};
-}
-
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs)
@@ -216,7 +207,7 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
         const int code = ::getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
         if (code == -1) break;
         switch (code) {
-        case 1: named.push_back(pictureArgument(::optarg)); break;
+        case 1: named.push_back({::optarg, false}); break;
         case 's': options.sizeChoice = sizeChoiceOf(::optarg); break;
         case 't': options.targetDirectory = ::optarg; break;
         case 'j': options.jobs = jobsOf(::optarg); break;
@@ -231,12 +222,15 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
         }
     }
     // What follows "--" is names only.
-    for (int i = ::optind; i < argc; ++i) named.push_back(pictureArgument(argv[std::size_t(i)]));
+    for (int i = ::optind; i < argc; ++i) named.push_back({argv[std::size_t(i)], false});
 
     if (options.help || options.version) return options;
     bool listed = false;
     for (const Named& n : named) {
         if (!n.list) {
+            // No picture is read from standard input; a file named "-" is "./-".
+            if (n.text == "-")
+                throw UsageError("- is not a picture: give --files-from - to read names from standard input");
             options.sources.push_back({n.text});
             continue;
         }

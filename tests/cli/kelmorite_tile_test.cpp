@@ -238,7 +238,7 @@ TEST(KelmoriteTile, ShortOptionsQuietAndVersion)
     EXPECT_EQ(loadPicture(dir.file("out/Photo.Bmp")), ComposeTile(picture(200, 100, 7), 1, Background::Off));
 
     for (const char* option : {"-V", "--version", "--vers"}) {
-        const ToolRun version = run({option}, dir.path());
+        const ToolRun version = run({option, "-"}, dir.path());
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out.substr(0, version.out.find('\n', 0) + 1), "kelmorite-tile 1.1.0.0\n");
         EXPECT_NE(version.out.find("\nLicense: Expat"), std::string::npos) << version.out;
