@@ -2,11 +2,13 @@
 #include "app/frm_Kelmor.h"
 #include "app/window_dialogs.h"
 #include "files/settings_location.h"
+#include "platform/system/errors.h"
 #include "platform/system/interruption.h"
 #include "platform/system/standard_streams.h"
 
 #include <QApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,28 @@ const char* const kHelp =
     "68 x 139, 139 x 68 or 139 x 139 pixels, optionally on a 139 x 139 magenta\n"
     "canvas, and saves them as BMP files; see kelmorite(1), and kelmorite-tile(1)\n"
     "for many pictures at once.\n";
+
+// "kelmorite VERSION" on the first line, then the licence, as GNU programs
+// give it.
+const char* const kVersion = "kelmorite " KELMORITE_VERSION
+                             "\n"
+                             "Copyright (C) 2026 The Kelmorite authors\n"
+                             "License: Expat <https://spdx.org/licenses/MIT.html>\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// Writes the text to standard output: 0, or 1 with one line on standard
+// error when it could not be written (a full disk, a closed output).
+int writeAll(const char* text)
+{
+    errno = 0;
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    const int error = errno;
+    const std::string line =
+        "kelmorite: write error" + (error != 0 ? ": " + kelmorite::systemReason(error) : std::string()) + "\n";
+    std::fputs(line.c_str(), stderr);
+    return 1;
+}
 
 bool hasArgument(int argc, char** argv, std::initializer_list<std::string_view> names)
 {
@@ -130,14 +154,8 @@ int main(int argc, char** argv)
     // Started with a standard descriptor closed, the first file opened would
     // get its number, and a message meant for it would go into that file.
     if (!kelmorite::holdStandardDescriptors()) return 1;
-    if (hasArgument(argc, argv, {"--version", "-V"})) {
-        std::printf("kelmorite %s\n", KELMORITE_VERSION);
-        return 0;
-    }
-    if (hasArgument(argc, argv, {"--help", "-h"})) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (hasArgument(argc, argv, {"--version", "-V"})) return writeAll(kVersion);
+    if (hasArgument(argc, argv, {"--help", "-h"})) return writeAll(kHelp);
     // Past a file size limit, writes fail with an error instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     // Ended by a signal, the program leaves no temporary file and no

@@ -2,15 +2,35 @@
 #include "cli/batch.h"
 #include "cli/failure.h"
 #include "cli/options.h"
+#include "platform/system/errors.h"
 #include "platform/system/interruption.h"
 #include "platform/system/standard_streams.h"
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <thread>
 
 #include <malloc.h>
 #include <unistd.h>
+
+namespace {
+
+// Writes the text to standard output: 0, or 1 with one line on standard
+// error when it could not be written (a full disk, a closed output).
+int writeAll(const char* text)
+{
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return 0;
+    const int error = errno;
+    std::cerr << "kelmorite-tile: write error";
+    if (error != 0) std::cerr << ": " << kelmorite::systemReason(error);
+    std::cerr << '\n';
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,18 +53,12 @@ int main(int argc, char** argv)
     kelmorite::installInterruptionCleanup();
     try {
         const Options options = parseOptions({argv + 1, argv + argc}, std::thread::hardware_concurrency());
-        if (options.help) {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (options.version) {
-            std::cout << "kelmorite-tile " << KELMORITE_VERSION << '\n';
-            return 0;
-        }
+        if (options.help) return writeAll(kUsage);
+        if (options.version) return writeAll(kVersion);
         // A counting line only for a person watching: never into a pipe or a file.
         return runBatch(options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     } catch (const UsageError& e) {
-        std::cerr << "kelmorite-tile: " << e.what() << "\n\n" << kUsage;
+        std::cerr << "kelmorite-tile: " << e.what() << "\nTry 'kelmorite-tile --help' for more information.\n";
         return 2;
     } catch (...) {
         // Memory ran out outside a picture's job (a long list, the plan): one

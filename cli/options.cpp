@@ -9,33 +9,44 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <functional>
-#include <optional>
+
+#include <getopt.h>
 
 namespace kelmorite::cli {
 
 const char* const kUsage =
-    "usage: kelmorite-tile [-s 1x1|1x2|2x1|2x2] [--no-background] [--plain-name]\n"
-    "                      [-t DIR] [-j N] [-q] [--files-from LIST [-0]] FILE|DIR...\n"
-    "\n"
-    "Makes a tile of each BMP picture, as the Kelmorite window does, and saves it\n"
+    "Usage: kelmorite-tile [OPTION]... FILE|DIR...\n"
+    "  or:  kelmorite-tile [OPTION]... --files-from LIST [FILE|DIR]...\n"
+    "Make the tile of each BMP picture, as the Kelmorite window does, and save it\n"
     "into DIR (default: the current directory) as NAME_1x1.Bmp and so on.\n"
     "A DIR argument stands for its .bmp files, in alphabetical order.\n"
     "\n"
-    "  -s, --size S          the tile size in units of 68 pixels (two units: 139); default 1x1\n"
-    "      --no-background   the tile alone, without the 139 x 139 magenta canvas\n"
-    "      --plain-name      name the tile NAME.Bmp instead of NAME_1x1.Bmp\n"
-    "  -t, --to DIR          the directory the tiles go into\n"
-    "  -j, --jobs N          work on N pictures at once; default: the number of cores\n"
-    "  -q, --quiet           report only errors\n"
-    "      --files-from LIST read more FILE|DIR names from LIST (- for standard input),\n"
-    "                        one per line\n"
-    "  -0, --null            names in LIST end with a NUL byte (find -print0), not a line end\n"
-    "  -h, --help            this text\n"
-    "  -V, --version         the program's version\n"
+    "  -s, --size=SIZE        the tile size in units of 68 pixels (two units: 139):\n"
+    "                           1x1 (the default), 1x2, 2x1 or 2x2\n"
+    "      --no-background    the tile alone, without the 139 x 139 magenta canvas\n"
+    "      --plain-name       name the tile NAME.Bmp instead of NAME_1x1.Bmp\n"
+    "  -t, --to=DIR           the directory the tiles go into\n"
+    "  -j, --jobs=N           work on N pictures at once; default: one per core\n"
+    "  -q, --quiet            report only errors\n"
+    "      --files-from=LIST  read more FILE|DIR names from LIST, one per line\n"
+    "                           (- for standard input); an empty list does nothing\n"
+    "  -0, --null             names in LIST end with a NUL byte (find -print0)\n"
+    "  -h, --help             display this help and exit\n"
+    "  -V, --version          output version information and exit\n"
     "\n"
-    "Exit status: 0 when every picture made its tile, 1 when any failed, 2 for a\n"
-    "bad command line.\n";
+    "Long options may be abbreviated where that is unambiguous (--plain, --files).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every picture made its tile, or an empty list named none\n"
+    "  1  a picture failed, or the report could not be written\n"
+    "  2  a bad command line; nothing was done\n";
+
+const char* const kVersion = "kelmorite-tile " KELMORITE_VERSION
+                             "\n"
+                             "Copyright (C) 2026 The Kelmorite authors\n"
+                             "License: Expat <https://spdx.org/licenses/MIT.html>\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
 namespace {
 
@@ -117,116 +128,117 @@ struct Named {
     bool list = false;
 };
 
-struct Parser {
-    explicit Parser(const std::vector<std::string>& given) : arguments(given) {}
+// The values getopt_long returns for long options without a short letter.
+enum LongOnly : int { kNoBackground = 256, kPlainName, kFilesFrom };
 
-    const std::vector<std::string>& arguments;
-    std::size_t i = 0;
-    Options options;
-    std::vector<Named> named;
-    bool nul = false;
+// Read in the order given ("-" first), with ":" so that a missing value is
+// told apart from an unknown option.
+constexpr const char* kShortOptions = "-:s:t:j:q0hV";
 
-    // Applies one option; value is what follows it, when it takes one.
-    void apply(const std::string& name, const std::function<std::string()>& value, bool hasValue)
-    {
-        auto noValue = [&] {
-            if (hasValue) throw UsageError(name + " takes no value");
-        };
-        if (name == "--size" || name == "-s") {
-            options.sizeChoice = sizeChoiceOf(value());
-        } else if (name == "--to" || name == "-t") {
-            options.targetDirectory = value();
-        } else if (name == "--jobs" || name == "-j") {
-            options.jobs = jobsOf(value());
-        } else if (name == "--files-from") {
-            named.push_back({value(), true});
-        } else if (name == "--no-background") {
-            noValue();
-            options.background = Background::Off;
-        } else if (name == "--plain-name") {
-            noValue();
-            options.name = TileName::Plain;
-        } else if (name == "--quiet" || name == "-q") {
-            noValue();
-            options.quiet = true;
-        } else if (name == "--null" || name == "-0") {
-            noValue();
-            nul = true;
-        } else if (name == "--help" || name == "-h") {
-            noValue();
-            options.help = true;
-        } else if (name == "--version" || name == "-V") {
-            noValue();
-            options.version = true;
-        } else {
-            throw UsageError("unknown option " + name);
-        }
-    }
-
-    // "--name value" and "--name=value" alike.
-    void longOption(std::string argument)
-    {
-        std::optional<std::string> attached;
-        if (const auto equals = argument.find('='); equals != std::string::npos) {
-            attached = argument.substr(equals + 1);
-            argument.resize(equals);
-        }
-        apply(
-            argument, [&] { return attached ? *attached : next(argument); }, attached.has_value());
-    }
-
-    // "-j 4", "-j4" and groups of flags such as "-q0".
-    void shortOptions(const std::string& argument)
-    {
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const std::string name = std::string("-") + argument[at];
-            bool tookValue = false;
-            apply(
-                name,
-                [&] {
-                    tookValue = true;
-                    return at + 1 < argument.size() ? argument.substr(at + 1) : next(name);
-                },
-                false);
-            if (tookValue) return;
-        }
-    }
-
-    std::string next(const std::string& option)
-    {
-        if (i + 1 >= arguments.size()) throw UsageError(option + " needs a value");
-        return arguments[++i];
-    }
+constexpr ::option kLongOptions[] = {
+    {"size", required_argument, nullptr, 's'},
+    {"no-background", no_argument, nullptr, kNoBackground},
+    {"plain-name", no_argument, nullptr, kPlainName},
+    {"to", required_argument, nullptr, 't'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
+
+// "--size" for 's' given as a long option, "-s" given as a short one.
+std::string optionName(int value, bool givenLong)
+{
+    if (!givenLong) return std::string("-") + char(value);
+    for (const ::option* o = kLongOptions; o->name != nullptr; ++o)
+        if (o->val == value) return std::string("--") + o->name;
+    return "?";
+}
+
+// The usage error for an argument getopt_long refused ('?' or ':').
+UsageError refusal(int code, const std::string& argument, int value)
+{
+    const bool givenLong = argument.rfind("--", 0) == 0;
+    if (code == ':') return UsageError(optionName(value, givenLong) + " needs a value");
+    if (!givenLong) return UsageError("unknown option " + optionName(value, false));
+    if (value != 0) return UsageError(optionName(value, true) + " takes no value");
+    // An unknown long option or an abbreviation of several: getopt_long
+    // tells them apart only in its own printed message, so the candidates
+    // are looked up here, as it does.
+    const std::string typed = argument.substr(0, argument.find('='));
+    std::string candidates;
+    int count = 0;
+    for (const ::option* o = kLongOptions; o->name != nullptr; ++o) {
+        const std::string name = std::string("--") + o->name;
+        if (name.rfind(typed, 0) != 0) continue;
+        candidates += " '" + name + "'";
+        ++count;
+    }
+    if (count < 2) return UsageError("unknown option " + typed);
+    return UsageError("option '" + typed + "' is ambiguous; possibilities:" + candidates);
+}
 
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs)
 {
-    Parser parser(arguments);
-    parser.options.jobs = defaultJobs == 0 ? 1 : defaultJobs;
-    bool optionsEnd = false;
-    for (; parser.i < arguments.size(); ++parser.i) {
-        const std::string& argument = arguments[parser.i];
-        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-")
-            parser.named.push_back({argument, false});
-        else if (argument == "--")
-            optionsEnd = true;
-        else if (argument[1] == '-')
-            parser.longOption(argument);
-        else
-            parser.shortOptions(argument);
+    Options options;
+    options.jobs = defaultJobs == 0 ? 1 : defaultJobs;
+    std::vector<Named> named;
+    bool nul = false;
+
+    // getopt_long takes a writable argv ending with a null pointer; it does
+    // not reorder it when it reads in order.
+    std::string program = "kelmorite-tile";
+    std::vector<std::string> copies(arguments);
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int argc = int(argv.size() - 1);
+    ::optind = 0;  // a whole new scan, as for a new program
+    ::opterr = 0;
+    while (true) {
+        // The argument getopt_long reads next (a group of short options
+        // takes several calls).
+        const int at = std::max(::optind, 1);
+        const int code = ::getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case 1: named.push_back({::optarg, false}); break;
+        case 's': options.sizeChoice = sizeChoiceOf(::optarg); break;
+        case 't': options.targetDirectory = ::optarg; break;
+        case 'j': options.jobs = jobsOf(::optarg); break;
+        case kFilesFrom: named.push_back({::optarg, true}); break;
+        case kNoBackground: options.background = Background::Off; break;
+        case kPlainName: options.name = TileName::Plain; break;
+        case 'q': options.quiet = true; break;
+        case '0': nul = true; break;
+        case 'h': options.help = true; break;
+        case 'V': options.version = true; break;
+        default: throw refusal(code, argv[std::size_t(at)], ::optopt);
+        }
     }
-    Options options = std::move(parser.options);
+    // What follows "--" is names only.
+    for (int i = ::optind; i < argc; ++i) named.push_back({argv[std::size_t(i)], false});
+
     if (options.help || options.version) return options;
-    for (const Named& n : parser.named) {
+    bool listed = false;
+    for (const Named& n : named) {
         if (!n.list) {
+            // No picture is read from standard input; a file named "-" is "./-".
+            if (n.text == "-")
+                throw UsageError("- is not a picture: give --files-from - to read names from standard input");
             options.sources.push_back({n.text});
             continue;
         }
-        for (auto& name : readList(n.text, parser.nul)) options.sources.push_back(std::move(name));
+        listed = true;
+        for (auto& name : readList(n.text, nul)) options.sources.push_back(std::move(name));
     }
-    if (options.sources.empty()) throw UsageError("no picture given");
+    // An empty list is a run with nothing to do; no name at all is a mistake.
+    if (!listed && options.sources.empty()) throw UsageError("no picture given");
     if (!directoryExists(options.targetDirectory))
         throw UsageError("--to " + options.targetDirectory + ": not a directory");
     return options;

@@ -34,19 +34,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The --help text (lines of at most 80 columns, in the layout help2man
+// reads) and the --version text (the first line "kelmorite-tile VERSION",
+// then the licence).
 extern const char* const kUsage;
+extern const char* const kVersion;
 
-// Reads the arguments after the program name. Long options take their value
-// as the next argument or after "="; short ones as the next argument or
-// joined ("-j4"), and short options without a value may be grouped ("-q0").
+// Reads the arguments after the program name with getopt_long, in their
+// order: long options take their value as the next argument or after "=" and
+// may be abbreviated where that is unambiguous; short ones take it as the
+// next argument or joined ("-j4"), and short options without a value may be
+// grouped ("-q0"); "--" ends the options.
 // A --files-from list (a file, or "-" for standard input) holds sources one
 // per line, or separated by NUL bytes with -0; its names take the list's
 // place among the arguments. A name longer than a path can be (PATH_MAX
 // bytes with its NUL) is kept as its first bytes, marked too long, and the
 // rest of it is read past without being kept: a line takes bounded memory
-// however long it is. Raises UsageError for an unknown option, a bad size
-// or job count, a list that cannot be read, no source, or a --to that is not
-// a directory. jobs defaults to defaultJobs.
+// however long it is. Lists that hold no name give no sources and no error.
+// Raises UsageError for an unknown or ambiguous option, a missing or
+// unwanted value, a bad size or job count, "-" as a source, a list that
+// cannot be read, no source and no list, or a --to that is not a directory.
+// jobs defaults to defaultJobs.
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs);
 
 }  // namespace kelmorite::cli

@@ -18,12 +18,21 @@ TEST(KelmoriteCommand, VersionAndHelpAnswerWithoutADisplay)
     for (const char* option : {"--version", "-V"}) {
         const auto run = test::runProcess({KELMORITE_BINARY, option}, dir.path(), kNoDisplay);
         EXPECT_EQ(run.status, 0) << option;
-        EXPECT_EQ(run.out, "kelmorite 1.1.0.0\n");
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "kelmorite 1.1.0.0\n");
+        EXPECT_NE(run.out.find("\nLicense: Expat"), std::string::npos) << run.out;
     }
     const auto help = test::runProcess({KELMORITE_BINARY, "--help"}, dir.path(), kNoDisplay);
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: kelmorite [--help] [--version]\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("kelmorite-tile(1)"), std::string::npos);
+
+    // An answer that cannot be written is a failure, said in one line.
+    for (const char* option : {"--version", "--help"}) {
+        const auto full = test::runProcess(
+            {"/bin/sh", "-c", std::string(KELMORITE_BINARY) + " " + option + " >/dev/full"}, dir.path(), kNoDisplay);
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_EQ(full.err, "kelmorite: write error: No space left on device\n") << option;
+    }
 
     // Other arguments are ignored: without a display that is the one-line refusal.
     const auto other = test::runProcess({KELMORITE_BINARY, "picture.bmp", "--frobnicate"}, dir.path(), kNoDisplay);

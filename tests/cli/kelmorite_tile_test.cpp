@@ -51,26 +51,37 @@ TEST(KelmoriteTile, HelpAndUsageErrors)
     TempDir dir;
     const ToolRun help = run({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: kelmorite-tile", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: kelmorite-tile", 0), 0u);
+    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
 
+    // A usage error is its line and a pointer to --help, never the whole help.
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
     };
     const Case cases[] = {
-        {{"--frobnicate", "a.bmp"}, "kelmorite-tile: unknown option --frobnicate"},
-        {{"--size", "3x3", "a.bmp"}, "kelmorite-tile: bad size \"3x3\""},
-        {{"--size"}, "kelmorite-tile: --size needs a value"},
-        {{}, "kelmorite-tile: no picture given"},
-        {{"--to", "nowhere", "a.bmp"}, "kelmorite-tile: --to nowhere: not a directory"},
-        {{"--jobs", "0", "a.bmp"}, "kelmorite-tile: bad job count \"0\""},
-        {{"--no-background=yes", "a.bmp"}, "kelmorite-tile: --no-background takes no value"},
+        {{"--frobnicate", "a.bmp"}, "unknown option --frobnicate"},
+        {{"--size", "3x3", "a.bmp"}, "bad size \"3x3\": give 1x1, 1x2, 2x1 or 2x2"},
+        {{"--size"}, "--size needs a value"},
+        {{"a.bmp", "--si"}, "--size needs a value"},
+        {{}, "no picture given"},
+        {{"--to", "nowhere", "a.bmp"}, "--to nowhere: not a directory"},
+        {{"--to", "nowhere", "--files-from", "/dev/null"}, "--to nowhere: not a directory"},
+        {{"--jobs", "0", "a.bmp"}, "bad job count \"0\": give a number from 1 to 1024"},
+        {{"--no-background=yes", "a.bmp"}, "--no-background takes no value"},
+        {{"--no-b=yes", "a.bmp"}, "--no-background takes no value"},
+        {{"--n", "a.bmp"}, "option '--n' is ambiguous; possibilities: '--no-background' '--null'"},
+        {{"--z=x", "a.bmp"}, "unknown option --z"},
+        {{"-xq", "a.bmp"}, "unknown option -x"},
+        {{"a.bmp", "-"}, "- is not a picture: give --files-from - to read names from standard input"},
+        {{"--", "-"}, "- is not a picture: give --files-from - to read names from standard input"},
     };
     for (const auto& c : cases) {
         const ToolRun r = run(c.arguments, dir.path());
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("usage: kelmorite-tile"), std::string::npos);
+        EXPECT_EQ(r.err, std::string("kelmorite-tile: ") + c.message +
+                             "\nTry 'kelmorite-tile --help' for more information.\n");
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(test::listNames(dir.path()).empty());
@@ -220,15 +231,36 @@ TEST(KelmoriteTile, ShortOptionsQuietAndVersion)
     EXPECT_EQ(joined.err, "kelmorite-tile: missing.bmp: Cannot open file \"missing.bmp\". No such file or directory\n");
     EXPECT_TRUE(fileExists(dir.file("out/Photo_2x2.Bmp")));
 
-    for (const char* option : {"-V", "--version"}) {
-        const ToolRun version = run({option}, dir.path());
+    // Long options abbreviated where no other begins the same way.
+    const ToolRun abbreviated = run({"--si=1x2", "--no-b", "--pl", "--t", "out", "--j", "1", "Photo.bmp"}, dir.path());
+    EXPECT_EQ(abbreviated.status, 0) << abbreviated.err;
+    EXPECT_EQ(abbreviated.out, "Photo.bmp -> out/Photo.Bmp\n");
+    EXPECT_EQ(referenceDecodeFile(dir.file("out/Photo.Bmp")), ComposeTile(picture(200, 100, 7), 1, Background::Off));
+
+    for (const char* option : {"-V", "--version", "--vers"}) {
+        const ToolRun version = run({option, "-"}, dir.path());
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "kelmorite-tile 1.1.0.0\n");
+        EXPECT_EQ(version.out.substr(0, version.out.find('\n', 0) + 1), "kelmorite-tile 1.1.0.0\n");
+        EXPECT_NE(version.out.find("\nLicense: Expat"), std::string::npos) << version.out;
     }
     const ToolRun bad = run({"-qx", "Photo.bmp"}, dir.path());
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("kelmorite-tile: unknown option -x\n", 0), 0u) << bad.err;
     EXPECT_EQ(run({"-j"}, dir.path()).err.rfind("kelmorite-tile: -j needs a value\n", 0), 0u);
+}
+
+TEST(KelmoriteTile, HelpAndVersionThatCannotBeWrittenEndWithStatus1AndOneMessage)
+{
+    TempDir dir;
+    const std::string tool = KELMORITE_TILE_BINARY;
+    for (const char* option : {"--help", "--version"}) {
+        const ToolRun full = run({"-c", tool + " " + option + " >/dev/full"}, dir.path());
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_EQ(full.err, "kelmorite-tile: write error: No space left on device\n") << option;
+        const ToolRun closed = run({"-c", tool + " " + option + " >&-"}, dir.path());
+        EXPECT_EQ(closed.status, 1) << option;
+        EXPECT_EQ(closed.err, "kelmorite-tile: write error: Bad file descriptor\n") << option;
+    }
 }
 
 TEST(KelmoriteTile, NamesFromAListJoinFindXargsAndParallel)
@@ -256,8 +288,20 @@ TEST(KelmoriteTile, NamesFromAListJoinFindXargsAndParallel)
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err.rfind("kelmorite-tile: --files-from nope.txt: No such file or directory\n", 0), 0u)
         << missing.err;
-    const ToolRun empty = run({"--files-from", "/dev/null"}, dir.path());
-    EXPECT_EQ(empty.err.rfind("kelmorite-tile: no picture given\n", 0), 0u) << empty.err;
+
+    // A list that names nothing (a find that matched nothing) is a run with
+    // nothing to do, alone or beside other names.
+    for (const std::string& command :
+         {std::string(KELMORITE_TILE_BINARY) + " --files-from /dev/null -t out",
+          "find src -name '*.none' -print0 | " + std::string(KELMORITE_TILE_BINARY) + " -0 --files-from - -t out",
+          std::string(KELMORITE_TILE_BINARY) + " -q --files-from /dev/null -j 3 --files-from - </dev/null"}) {
+        const ToolRun empty = run({"-c", command}, dir.path());
+        EXPECT_EQ(empty.status, 0) << command << ": " << empty.err;
+        EXPECT_EQ(empty.out + empty.err, "") << command;
+    }
+    const ToolRun beside = run({"--files-from", "/dev/null", "src/a.bmp", "-t", "out", "--plain-name"}, dir.path());
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.out, "src/a.bmp -> out/a.Bmp\n");
 }
 
 TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)
