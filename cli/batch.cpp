@@ -5,7 +5,10 @@
 #include "cli/batch.h"
 
 #include "cli/failure.h"
+#include "cli/json_record.h"
 #include "cli/open_files.h"
+#include "cli/progress_line.h"
+#include "cli/shown_text.h"
 #include "cli/source_picture.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
@@ -334,37 +337,55 @@ std::vector<std::jthread> startWorkers(Run& run, unsigned count, std::ostream& e
 }
 
 // The report of the settled jobs, in order: a line on standard output for
-// each tile, an error line for each failure, and the counting line. A line
-// that cannot be written to standard output (a full disk, a closed output)
-// gives one message on the error output and status 1 at the end; the work
-// goes on, as with other command-line tools. Lines are written piece by
-// piece, so that reporting needs no memory.
+// each tile (a JSON object for every picture with --json), an error line for
+// each failure, and the progress line. Names show escaped (shownName), so
+// that a picture takes one line whatever its name holds. A line that cannot
+// be written to standard output (a full disk, a closed output) gives one
+// message on the error output and status 1 at the end; the work goes on, as
+// with other command-line tools. Lines are written piece by piece, so that
+// reporting needs no memory.
 class Report {
 public:
-    // counting: a counting line, not when quiet.
-    Report(std::ostream& out, std::ostream& err, bool quiet, bool counting)
-        : out_(out), err_(err), quiet_(quiet), counting_(counting && !quiet)
+    // counting: a progress line, quiet or not.
+    Report(std::ostream& out, std::ostream& err, const Options& options, bool counting)
+        : out_(out), err_(err), quiet_(options.quiet), json_(options.json), counting_(counting)
     {
     }
 
-    // The job's line: "SOURCE -> TARGET" (unless quiet), or its error on the
-    // error output. False when the job failed.
+    // The job's line: "SOURCE -> TARGET" (unless quiet) or its JSON object,
+    // and its error on the error output. False when the job failed.
     bool job(const Job& job)
     {
         if (counting_) err_ << "\r\033[K";
         if (job.error) {
-            err_ << "kelmorite-tile: " << job.source << ": " << job.error << '\n';
+            err_ << "kelmorite-tile: ";
+            writeShownName(err_, job.source);
+            err_ << ": ";
+            writeShownMessage(err_, job.error.text());
+            err_ << '\n';
+            if (json_) record(job, PictureStatus::Failed);
             return false;
         }
-        if (!quiet_) line(job.source, job.target);
+        if (json_) {
+            record(job, PictureStatus::Made);
+        } else if (!quiet_ && !failed_) {
+            errno = 0;
+            writeShownName(out_, job.source);
+            out_ << " -> ";
+            writeShownName(out_, job.target);
+            out_ << '\n';
+            check();
+        }
         return true;
     }
-    // "kelmorite-tile: DONE of TOTAL", rewritten in place by the next line
+    // The progress line (progressLine), rewritten in place by the next line
     // and cleared when the last job is done.
     void count(std::size_t done, std::size_t total)
     {
-        if (counting_)
-            err_ << "kelmorite-tile: " << done << " of " << total << (done == total ? "\r\033[K" : "") << std::flush;
+        if (!counting_) return;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        writeProgressLine(err_, done, total, elapsed.count());
+        err_ << (done == total ? "\r\033[K" : "") << std::flush;
     }
     // Flushes; false when a line was lost.
     bool finish()
@@ -378,12 +399,12 @@ public:
     }
 
 private:
-    // "SOURCE -> TARGET"
-    void line(const std::string& source, const std::string& target)
+    // The job's JSON object.
+    void record(const Job& job, PictureStatus status)
     {
         if (failed_) return;
         errno = 0;
-        out_ << source << " -> " << target << '\n';
+        writeJsonRecord(out_, job.source, job.target, status, job.error.text());
         check();
     }
     void check()
@@ -409,7 +430,9 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     const bool quiet_;
+    const bool json_;
     const bool counting_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     bool failed_ = false;
 };
 
@@ -418,7 +441,7 @@ private:
 int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress)
 {
     Plan plan = planRun(options);
-    Report report(out, err, options.quiet, progress && plan.jobs.size() > kFewSources);
+    Report report(out, err, options, progress && options.progress && plan.jobs.size() > kFewSources);
     const unsigned threads = plan.capacity.jobs;
     Run run(options, std::move(plan));
     const std::vector<std::jthread> workers = startWorkers(run, threads, err);

@@ -84,10 +84,9 @@ Failure Failure::unknown() noexcept
     return failure;
 }
 
-std::ostream& operator<<(std::ostream& out, const Failure& failure)
-{
-    return out << (failure.text_.empty() ? outOfMemoryText() : failure.text_);
-}
+std::string_view Failure::text() const noexcept { return text_.empty() ? outOfMemoryText() : text_; }
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure) { return out << failure.text(); }
 
 void prepareFailureTexts() noexcept { outOfMemoryText(); }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace kelmorite::cli {
 
@@ -32,6 +33,8 @@ public:
     static Failure unknown() noexcept;
 
     explicit operator bool() const noexcept { return failed_; }
+    // The text, as written below.
+    std::string_view text() const noexcept;
     // Writes the text, without a line end.
     friend std::ostream& operator<<(std::ostream& out, const Failure& failure);
 

@@ -27,7 +27,10 @@ const char* const kUsage =
     "      --plain-name       name the tile NAME.Bmp instead of NAME_1x1.Bmp\n"
     "  -t, --to=DIR           the directory the tiles go into\n"
     "  -j, --jobs=N           work on N pictures at once; default: one per core\n"
-    "  -q, --quiet            report only errors\n"
+    "  -q, --quiet            report only errors (the progress line stays)\n"
+    "      --json             a JSON object per picture on standard output:\n"
+    "                           source, tile, status and error\n"
+    "      --no-progress      no progress line on a terminal\n"
     "      --files-from=LIST  read more FILE|DIR names from LIST, one per line\n"
     "                           (- for standard input); an empty list does nothing\n"
     "  -0, --null             names in LIST end with a NUL byte (find -print0)\n"
@@ -129,7 +132,7 @@ struct Named {
 };
 
 // The values getopt_long returns for long options without a short letter.
-enum LongOnly : int { kNoBackground = 256, kPlainName, kFilesFrom };
+enum LongOnly : int { kNoBackground = 256, kPlainName, kFilesFrom, kJson, kNoProgress };
 
 // Read in the order given ("-" first), with ":" so that a missing value is
 // told apart from an unknown option.
@@ -142,6 +145,8 @@ constexpr ::option kLongOptions[] = {
     {"to", required_argument, nullptr, 't'},
     {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"json", no_argument, nullptr, kJson},
+    {"no-progress", no_argument, nullptr, kNoProgress},
     {"files-from", required_argument, nullptr, kFilesFrom},
     {"null", no_argument, nullptr, '0'},
     {"help", no_argument, nullptr, 'h'},
@@ -215,6 +220,8 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
         case kNoBackground: options.background = Background::Off; break;
         case kPlainName: options.name = TileName::Plain; break;
         case 'q': options.quiet = true; break;
+        case kJson: options.json = true; break;
+        case kNoProgress: options.progress = false; break;
         case '0': nul = true; break;
         case 'h': options.help = true; break;
         case 'V': options.version = true; break;

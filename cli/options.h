@@ -22,7 +22,9 @@ struct Options {
     TileName name = TileName::Resized;       // and the resized name
     std::string targetDirectory = ".";
     unsigned jobs = 1;
-    bool quiet = false;  // no report lines and no counting line; errors still show
+    bool quiet = false;    // no report lines; errors and the progress line still show
+    bool json = false;     // a JSON object per picture on standard output instead of report lines
+    bool progress = true;  // the progress line on a terminal (--no-progress turns it off)
     bool help = false;
     bool version = false;
     std::vector<Source> sources;  // FILE or DIR arguments and the names of --files-from lists, in order

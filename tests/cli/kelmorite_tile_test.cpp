@@ -71,7 +71,7 @@ TEST(KelmoriteTile, HelpAndUsageErrors)
         {{"--jobs", "0", "a.bmp"}, "bad job count \"0\": give a number from 1 to 1024"},
         {{"--no-background=yes", "a.bmp"}, "--no-background takes no value"},
         {{"--no-b=yes", "a.bmp"}, "--no-background takes no value"},
-        {{"--n", "a.bmp"}, "option '--n' is ambiguous; possibilities: '--no-background' '--null'"},
+        {{"--n", "a.bmp"}, "option '--n' is ambiguous; possibilities: '--no-background' '--no-progress' '--null'"},
         {{"--z=x", "a.bmp"}, "unknown option --z"},
         {{"-xq", "a.bmp"}, "unknown option -x"},
         {{"a.bmp", "-"}, "- is not a picture: give --files-from - to read names from standard input"},
@@ -151,7 +151,7 @@ TEST(KelmoriteTile, SharedTileNamesAndTheSourceItselfAreRefused)
     EXPECT_EQ(test::readFile(dir.file("Self.Bmp")), self);
 }
 
-TEST(KelmoriteTile, ACountingLineShowsOnATerminalOnlyForMoreThanAFewSources)
+TEST(KelmoriteTile, AProgressLineShowsOnATerminalOnlyForMoreThanAFewSources)
 {
     TempDir dir;
     ::mkdir(dir.file("src").c_str(), 0755);
@@ -168,6 +168,19 @@ TEST(KelmoriteTile, ACountingLineShowsOnATerminalOnlyForMoreThanAFewSources)
         EXPECT_NE(many.out.find("kelmorite-tile: " + std::to_string(n) + " of 5"), std::string::npos) << n;
     const ToolRun few = onTerminal("src/p0.bmp src/p1.bmp src/p2.bmp");
     EXPECT_EQ(few.out.find(" of 3"), std::string::npos);
+    // The line stays with -q, which silences only the report lines; it shows
+    // the rate too, once a picture is done.
+    const ToolRun quiet = onTerminal("-q src");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_NE(quiet.out.find("kelmorite-tile: 5 of 5, "), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("/s, "), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find(" -> "), std::string::npos) << quiet.out;
+    // --no-progress turns it off, quiet or not.
+    for (const char* arguments : {"--no-progress src", "-q --no-progress src"}) {
+        const ToolRun off = onTerminal(arguments);
+        EXPECT_EQ(off.status, 0) << arguments;
+        EXPECT_EQ(off.out.find(" of 5"), std::string::npos) << arguments << off.out;
+    }
     // Into a file or a pipe, never.
     const ToolRun piped = run({"src"}, dir.path());
     EXPECT_EQ(piped.err, "");
@@ -232,7 +245,7 @@ TEST(KelmoriteTile, ShortOptionsQuietAndVersion)
     EXPECT_TRUE(fileExists(dir.file("out/Photo_2x2.Bmp")));
 
     // Long options abbreviated where no other begins the same way.
-    const ToolRun abbreviated = run({"--si=1x2", "--no-b", "--pl", "--t", "out", "--j", "1", "Photo.bmp"}, dir.path());
+    const ToolRun abbreviated = run({"--si=1x2", "--no-b", "--pl", "--t", "out", "--jo", "1", "Photo.bmp"}, dir.path());
     EXPECT_EQ(abbreviated.status, 0) << abbreviated.err;
     EXPECT_EQ(abbreviated.out, "Photo.bmp -> out/Photo.Bmp\n");
     EXPECT_EQ(referenceDecodeFile(dir.file("out/Photo.Bmp")), ComposeTile(picture(200, 100, 7), 1, Background::Off));
@@ -302,6 +315,46 @@ TEST(KelmoriteTile, NamesFromAListJoinFindXargsAndParallel)
     const ToolRun beside = run({"--files-from", "/dev/null", "src/a.bmp", "-t", "out", "--plain-name"}, dir.path());
     EXPECT_EQ(beside.status, 0) << beside.err;
     EXPECT_EQ(beside.out, "src/a.bmp -> out/a.Bmp\n");
+}
+
+TEST(KelmoriteTile, EveryPictureTakesOneLineOrOneJsonObjectWhateverItsName)
+{
+    TempDir dir;
+    ::mkdir(dir.file("out").c_str(), 0755);
+    writePicture(dir.file("two\nlines.bmp"), picture(20, 20, 1));
+    writePicture(dir.file("bad\xFF.bmp"), picture(20, 20, 2));
+    const std::vector<std::string> sources{"two\nlines.bmp", "gone\n.bmp", "bad\xFF.bmp"};
+    std::vector<std::string> plain{"-j", "2", "-t", "out"};
+    plain.insert(plain.end(), sources.begin(), sources.end());
+    const ToolRun lines = run(plain, dir.path());
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_EQ(lines.out, R"(two\nlines.bmp -> out/two\nlines_1x1.Bmp)"
+                         "\n"
+                         R"(bad\xFF.bmp -> out/bad\xFF_1x1.Bmp)"
+                         "\n");
+    // An error's text is one line already: a line break in it, the name's too, is a blank.
+    EXPECT_EQ(lines.err, R"(kelmorite-tile: gone\n.bmp: Cannot open file "gone .bmp". No such file or directory)"
+                         "\n");
+
+    // --json reports every picture, the failed one too, whether quiet or not;
+    // the error line still goes to standard error.
+    for (const char* quiet : {"", "-q"}) {
+        std::vector<std::string> arguments{"--json", "--to", "out"};
+        if (*quiet != '\0') arguments.emplace_back(quiet);
+        arguments.insert(arguments.end(), sources.begin(), sources.end());
+        const ToolRun json = run(arguments, dir.path());
+        EXPECT_EQ(json.status, 1) << quiet;
+        EXPECT_EQ(json.out,
+                  R"({"source": "two\nlines.bmp", "tile": "out/two\nlines_1x1.Bmp", "status": "made", "error": null})"
+                  "\n"
+                  R"({"source": "gone\n.bmp", "tile": "out/gone\n_1x1.Bmp", "status": "failed", )"
+                  R"("error": "Cannot open file \"gone .bmp\". No such file or directory"})"
+                  "\n"
+                  R"({"source": "bad\uDCFF.bmp", "tile": "out/bad\uDCFF_1x1.Bmp", "status": "made", "error": null})"
+                  "\n")
+            << quiet;
+        EXPECT_EQ(json.err, lines.err) << quiet;
+    }
 }
 
 TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)
