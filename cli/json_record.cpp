@@ -2,6 +2,7 @@
 #include "cli/json_record.h"
 
 #include "cli/shown_text.h"
+#include "platform/system/shown_text.h"
 
 #include <ostream>
 

@@ -4,20 +4,10 @@
 // characters and bytes that are not UTF-8 among them.
 #pragma once
 
-#include <cstddef>
 #include <iosfwd>
 #include <string_view>
 
 namespace kelmorite::cli {
-
-// The character of the valid UTF-8 sequence that starts at text[at], and its
-// length in bytes; length 0 when no valid sequence starts there (shortest
-// form only, no surrogates, nothing beyond U+10FFFF).
-struct Utf8Character {
-    char32_t code;
-    std::size_t length;
-};
-Utf8Character decodeUtf8At(std::string_view text, std::size_t at);
 
 // Writes a name (any bytes) as a report line shows it, escaped as `ls` does and as
 // the window shows names, so that the line stays one line and two different
