@@ -71,7 +71,7 @@ TEST(KelmoriteTile, HelpAndUsageErrors)
         {{"--jobs", "0", "a.bmp"}, "bad job count \"0\": give a number from 1 to 1024"},
         {{"--no-background=yes", "a.bmp"}, "--no-background takes no value"},
         {{"--no-b=yes", "a.bmp"}, "--no-background takes no value"},
-        {{"--n", "a.bmp"}, "option '--n' is ambiguous; possibilities: '--no-background' '--null'"},
+        {{"--n", "a.bmp"}, "option '--n' is ambiguous; possibilities: '--no-background' '--no-clobber' '--null'"},
         {{"--z=x", "a.bmp"}, "unknown option --z"},
         {{"-xq", "a.bmp"}, "unknown option -x"},
         {{"a.bmp", "-"}, "- is not a picture: give --files-from - to read names from standard input"},
