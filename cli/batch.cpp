@@ -10,6 +10,8 @@
 #include "cli/progress_line.h"
 #include "cli/shown_text.h"
 #include "cli/source_picture.h"
+#include "cli/tile_skip.h"
+#include "platform/picture/picture_errors.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
 #include "platform/system/directories.h"
@@ -31,6 +33,7 @@
 #include <mutex>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,6 +79,7 @@ struct Job {
     std::string source;
     std::string target;
     Failure error;         // set before the work when the source or its name is refused
+    bool skipped = false;  // its tile is kept as it is (-n, -u): nothing is written
     bool worked = false;   // the tile is made and written, or failed
     bool settled = false;  // and it is durable in its place, or failed: ready to report
 };
@@ -89,7 +93,8 @@ std::vector<Job> nameTiles(const Options& options)
     auto plan = [&](std::string source) {
         Job job;
         job.source = std::move(source);
-        job.target = BuildTileFileName(options.targetDirectory, job.source, options.name, options.sizeChoice);
+        job.target =
+            BuildTileFileName(tileDirectoryOf(options, job.source), job.source, options.name, options.sizeChoice);
         const std::string key = std::filesystem::path(job.target).lexically_normal().string();
         if (!targets.insert(key).second) job.error = Failure::of(sameTileNameInRun(job.target));
         jobs.push_back(std::move(job));
@@ -150,12 +155,21 @@ Plan planRun(const Options& options)
     return plan;
 }
 
+// Whether the failure is a no-clobber batch refusing to replace the tile: a
+// file that appeared under its name since the picture was looked at, kept.
+bool keptMeanwhile(const Options& options, const Job& job, const std::exception& error)
+{
+    return options.noClobber && std::string_view(error.what()) == cannotCreateFile(job.target, EEXIST).what();
+}
+
 // Makes the tile and writes it into the batch under the job's number; gives
-// what failed. Throws nothing: a failure of any kind is the picture's.
-Failure makeTile(const Options& options, const Job& job, std::size_t number, MemoryBudget& budget,
-                 WriteBatch& batch) noexcept
+// what failed, and sets kept when a tile that appeared meanwhile is kept
+// instead. Throws nothing: a failure of any kind is the picture's.
+Failure makeTile(const Options& options, const Job& job, std::size_t number, MemoryBudget& budget, WriteBatch& batch,
+                 bool& kept) noexcept
 {
     try {
+        makeTileDirectories(options, job.target);
         // Only the pixels the tile samples are read from the file, within
         // the memory all jobs share.
         const TileSize size = GetTileSize(options.sizeChoice);
@@ -164,6 +178,12 @@ Failure makeTile(const Options& options, const Job& job, std::size_t number, Mem
                 {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice},
                 job.target);
         return {};
+    } catch (const std::exception& error) {
+        try {
+            kept = keptMeanwhile(options, job, error);
+        } catch (...) {
+        }
+        return kept ? Failure() : Failure::of(error);
     } catch (...) {
         return Failure::current();
     }
@@ -179,7 +199,8 @@ public:
         : options_(options),
           jobs_(std::move(plan.jobs)),
           most_(plan.capacity.most),
-          many_(std::max<std::size_t>(most_ / 2, 1))
+          many_(std::max<std::size_t>(most_ / 2, 1)),
+          batch_(options.noClobber)
     {
     }
 
@@ -194,9 +215,14 @@ public:
         for (std::size_t i; (i = next_++) < jobs_.size();) {
             const bool stopping = waitForRoom();
             // A refused source was settled by the plan already.
+            // A picture whose tile is kept or up to date is looked at only.
             Failure error;
-            if (!jobs_[i].error && !stopping) error = makeTile(options_, jobs_[i], i, budget_, batch_);
-            worked(i, std::move(error));
+            bool skipped = false;
+            if (!jobs_[i].error && !stopping) {
+                skipped = skipsPicture(options_, jobs_[i].source, jobs_[i].target);
+                if (!skipped) error = makeTile(options_, jobs_[i], i, budget_, batch_, skipped);
+            }
+            worked(i, std::move(error), skipped);
         }
     }
 
@@ -243,8 +269,8 @@ private:
         return bool(stopped_);
     }
 
-    // Job i is worked, with the error it failed with.
-    void worked(std::size_t i, Failure error) noexcept
+    // Job i is worked, with the error it failed with, or skipped.
+    void worked(std::size_t i, Failure error, bool skipped) noexcept
     {
         const std::lock_guard lock(mutex_);
         // A tile in the batch may be settled by a step already, before this
@@ -252,7 +278,8 @@ private:
         // job here. A job skipped after a stop is settled with the others
         // the batch did not settle.
         if (error) jobs_[i].error = std::move(error);
-        if (jobs_[i].error) jobs_[i].settled = true;
+        jobs_[i].skipped = skipped;
+        if (jobs_[i].error || skipped) jobs_[i].settled = true;
         jobs_[i].worked = true;
         ++worked_;
         // Only what the reporting thread waits for wakes it.
@@ -275,6 +302,13 @@ private:
         const std::lock_guard lock(mutex_);
         for (const auto& entry : outcomes) {
             Job& job = jobs_[entry.first];
+            // Without replacing (-n), a tile that appeared before the placing is kept.
+            if (options_.noClobber && entry.second.stage == WriteOutcome::Stage::Create &&
+                entry.second.error == EEXIST && entry.second.stray.empty()) {
+                job.skipped = true;
+                job.settled = true;
+                continue;
+            }
             try {
                 raiseWriteOutcome(entry.second, job.target);
             } catch (...) {
@@ -352,8 +386,9 @@ public:
     {
     }
 
-    // The job's line: "SOURCE -> TARGET" (unless quiet) or its JSON object,
-    // and its error on the error output. False when the job failed.
+    // The job's line: "SOURCE -> TARGET", with " (skipped)" for a tile kept
+    // as it was (unless quiet), or its JSON object, and its error on the
+    // error output. False when the job failed.
     bool job(const Job& job)
     {
         if (counting_) err_ << "\r\033[K";
@@ -367,14 +402,9 @@ public:
             return false;
         }
         if (json_) {
-            record(job, PictureStatus::Made);
-        } else if (!quiet_ && !failed_) {
-            errno = 0;
-            writeShownName(out_, job.source);
-            out_ << " -> ";
-            writeShownName(out_, job.target);
-            out_ << '\n';
-            check();
+            record(job, job.skipped ? PictureStatus::Skipped : PictureStatus::Made);
+        } else if (!quiet_) {
+            line(job.source, job.target, job.skipped);
         }
         return true;
     }
@@ -405,6 +435,18 @@ private:
         if (failed_) return;
         errno = 0;
         writeJsonRecord(out_, job.source, job.target, status, job.error.text());
+        check();
+    }
+    // "SOURCE -> TARGET", or "SOURCE -> TARGET (skipped)"; names escaped by
+    // writeShownName, so that a line stays one line.
+    void line(const std::string& source, const std::string& target, bool skipped)
+    {
+        if (failed_) return;
+        errno = 0;
+        writeShownName(out_, source);
+        out_ << " -> ";
+        writeShownName(out_, target);
+        out_ << (skipped ? " (skipped)\n" : "\n");
         check();
     }
     void check()

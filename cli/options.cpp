@@ -27,6 +27,10 @@ const char* const kUsage =
     "      --plain-name       name the tile NAME.Bmp instead of NAME_1x1.Bmp\n"
     "  -t, --to=DIR           the directory the tiles go into\n"
     "  -j, --jobs=N           work on N pictures at once; default: one per core\n"
+    "  -n, --no-clobber       keep a tile that exists; its picture is skipped\n"
+    "  -u, --update           skip a picture whose tile is as new as it or newer\n"
+    "      --parents          put the tile of a/b/x.bmp into DIR/a/b/, making the\n"
+    "                           directories it needs (the way for trees)\n"
     "  -q, --quiet            report only errors (the progress line stays)\n"
     "      --json             a JSON object per picture on standard output:\n"
     "                           source, tile, status and error\n"
@@ -132,11 +136,11 @@ struct Named {
 };
 
 // The values getopt_long returns for long options without a short letter.
-enum LongOnly : int { kNoBackground = 256, kPlainName, kFilesFrom, kJson, kNoProgress };
+enum LongOnly : int { kNoBackground = 256, kPlainName, kFilesFrom, kJson, kNoProgress, kParents };
 
 // Read in the order given ("-" first), with ":" so that a missing value is
 // told apart from an unknown option.
-constexpr const char* kShortOptions = "-:s:t:j:q0hV";
+constexpr const char* kShortOptions = "-:s:t:j:nuq0hV";
 
 constexpr ::option kLongOptions[] = {
     {"size", required_argument, nullptr, 's'},
@@ -144,6 +148,9 @@ constexpr ::option kLongOptions[] = {
     {"plain-name", no_argument, nullptr, kPlainName},
     {"to", required_argument, nullptr, 't'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"no-clobber", no_argument, nullptr, 'n'},
+    {"update", no_argument, nullptr, 'u'},
+    {"parents", no_argument, nullptr, kParents},
     {"quiet", no_argument, nullptr, 'q'},
     {"json", no_argument, nullptr, kJson},
     {"no-progress", no_argument, nullptr, kNoProgress},
@@ -219,6 +226,9 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
         case kFilesFrom: named.push_back({::optarg, true}); break;
         case kNoBackground: options.background = Background::Off; break;
         case kPlainName: options.name = TileName::Plain; break;
+        case 'n': options.noClobber = true; break;
+        case 'u': options.update = true; break;
+        case kParents: options.parents = true; break;
         case 'q': options.quiet = true; break;
         case kJson: options.json = true; break;
         case kNoProgress: options.progress = false; break;
@@ -246,7 +256,8 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
     }
     // An empty list is a run with nothing to do; no name at all is a mistake.
     if (!listed && options.sources.empty()) throw UsageError("no picture given");
-    if (!directoryExists(options.targetDirectory))
+    // With --parents the run makes the directories, DIR too.
+    if (!options.parents && !directoryExists(options.targetDirectory))
         throw UsageError("--to " + options.targetDirectory + ": not a directory");
     return options;
 }

@@ -22,9 +22,12 @@ struct Options {
     TileName name = TileName::Resized;       // and the resized name
     std::string targetDirectory = ".";
     unsigned jobs = 1;
-    bool quiet = false;    // no report lines; errors and the progress line still show
-    bool json = false;     // a JSON object per picture on standard output instead of report lines
-    bool progress = true;  // the progress line on a terminal (--no-progress turns it off)
+    bool quiet = false;      // no report lines; errors and the progress line still show
+    bool json = false;       // a JSON object per picture on standard output instead of report lines
+    bool progress = true;    // the progress line on a terminal (--no-progress turns it off)
+    bool noClobber = false;  // a tile that exists is kept, never replaced: its picture is skipped
+    bool update = false;     // a picture whose tile is at least as new as it is skipped
+    bool parents = false;    // a tile goes below DIR along its source's path (a/b/x.bmp: DIR/a/b/)
     bool help = false;
     bool version = false;
     std::vector<Source> sources;  // FILE or DIR arguments and the names of --files-from lists, in order
@@ -55,7 +58,8 @@ extern const char* const kVersion;
 // however long it is. Lists that hold no name give no sources and no error.
 // Raises UsageError for an unknown or ambiguous option, a missing or
 // unwanted value, a bad size or job count, "-" as a source, a list that
-// cannot be read, no source and no list, or a --to that is not a directory.
+// cannot be read, no source and no list, or a --to that is not a directory
+// (with --parents, a --to that does not exist yet is made by the run).
 // jobs defaults to defaultJobs.
 Options parseOptions(const std::vector<std::string>& arguments, unsigned defaultJobs);
 

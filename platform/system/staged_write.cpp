@@ -4,6 +4,7 @@
 #include "platform/system/in_place_write.h"
 #include "platform/system/whole_io.h"
 
+#include <cerrno>
 #include <new>
 #include <utility>
 #include <vector>
@@ -44,11 +45,13 @@ StagedWrite::StagedWrite(WriteTarget target, TemporaryFile temporary, dev_t devi
 }
 
 WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::uint8_t> bytes,
-                                std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting)
+                                std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting,
+                                bool keepExisting)
 {
     staged.reset();
     WriteTarget target;
     if (WriteOutcome refused = inspectTarget(path, target); !refused.done()) return refused;
+    if (keepExisting && target.way != Way::New) return writeFailed(Stage::Create, systemFailure(EEXIST));
     if (target.way == Way::InPlace) return writeInPlace(target.path, bytes);
     const bool regular = target.way == Way::Replace && S_ISREG(target.existing.st_mode);
 
@@ -85,12 +88,16 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     }
     staged.emplace(StagedWrite(std::move(target), std::move(*temporary), info.st_dev));
     staged->takenOver_ = takenOver;
+    staged->keepExisting_ = keepExisting;
     return {};
 }
 
 WriteOutcome StagedWrite::place()
 {
     if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
+    // Linked under a free name only: a file that appeared meanwhile stays
+    // (linkAs fails with EEXIST should one appear after this look).
+    if (keepExisting_ && target_.way != Way::New) return writeFailed(Stage::Create, systemFailure(EEXIST));
     switch (target_.way) {
     case Way::New: return writeDoneOr(Stage::Create, temporary_.linkAs(target_.path));
     case Way::InPlace: return placeInPlace();

@@ -27,10 +27,13 @@ public:
     // the old file's permission bits, owner and group. beforeWriting, when
     // given, is called with the temporary file, its file system and its
     // directory once the file is made and before any byte is written; a
-    // failure it gives fails the write.
+    // failure it gives fails the write. keepExisting: a path that holds a
+    // file is refused with EEXIST (Stage::Create), here and at place(), so
+    // the write only ever makes a new file.
     using BeforeWriting = std::function<SystemResult(int fd, dev_t device, const std::string& directory)>;
     static WriteOutcome stage(const std::string& path, std::span<const std::uint8_t> bytes,
-                              std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting = {});
+                              std::optional<StagedWrite>& staged, const BeforeWriting& beforeWriting = {},
+                              bool keepExisting = false);
 
     StagedWrite(StagedWrite&&) noexcept = default;
     StagedWrite& operator=(StagedWrite&&) = delete;
@@ -65,6 +68,7 @@ private:
     dev_t device_ = 0;
     // The attributes the temporary file was given: the target's at staging.
     std::optional<struct stat> takenOver_;
+    bool keepExisting_ = false;
 };
 
 }  // namespace kelmorite

@@ -23,7 +23,7 @@ struct WriteBatch::Pending {
     std::uint64_t syncsBefore = 0;      // the syncs begun before its bytes were written
 };
 
-WriteBatch::WriteBatch() = default;
+WriteBatch::WriteBatch(bool keepExisting) : keepExisting_(keepExisting) {}
 
 WriteBatch::~WriteBatch()
 {
@@ -53,7 +53,8 @@ WriteOutcome WriteBatch::add(std::size_t key, const std::string& path, std::span
     const auto before = [&](int fd, dev_t device, const std::string& directory) {
         return beforeWriting(fd, device, directory, syncsBefore);
     };
-    if (WriteOutcome outcome = StagedWrite::stage(path, bytes, staged, before); !outcome.done()) return outcome;
+    if (WriteOutcome outcome = StagedWrite::stage(path, bytes, staged, before, keepExisting_); !outcome.done())
+        return outcome;
     auto file = std::make_unique<Pending>(Pending{key, std::move(staged), syncsBefore});
     const std::lock_guard lock(mutex_);
     added_.push_back(std::move(file));

@@ -42,7 +42,11 @@ class WriteBatch {
 public:
     using Outcomes = std::vector<std::pair<std::size_t, WriteOutcome>>;
 
-    WriteBatch();
+    // keepExisting: no file of the batch ever replaces or rewrites one that
+    // is there, also one that appears while the batch works: the new file is
+    // only ever linked under a free name, and a path that holds a file fails
+    // with EEXIST (Stage::Create), touching nothing.
+    explicit WriteBatch(bool keepExisting = false);
     ~WriteBatch();  // files not yet placed are dropped and those paths stay as they were
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
@@ -91,6 +95,7 @@ private:
     std::size_t count_ = 0;  // in the batch, also while a step has them
     std::map<dev_t, FileSystem> fileSystems_;
     std::uint64_t syncsBegun_ = 0;
+    const bool keepExisting_;
 };
 
 }  // namespace kelmorite

@@ -75,7 +75,7 @@ offers() {
     };
     const Case cases[] = {
         {"--pl", "--plain-name "},
-        {"--n", "--no-background --no-progress --null "},
+        {"--n", "--no-background --no-clobber --no-progress --null "},
         {"-s ''", "1x1 1x2 2x1 2x2 "},
         {"--size 2", "2x1 2x2 "},
         {"--jobs ''", " "},

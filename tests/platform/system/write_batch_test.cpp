@@ -139,6 +139,36 @@ TEST(WriteBatch, ATargetChangedWhileItsTileWaitsIsJudgedAsItIsWhenPlaced)
               (std::vector<std::string>{"linked.Bmp", "narrowed.Bmp", "read-only.Bmp", "second name"}));
 }
 
+// Keeping what exists: a file already there, or one that appears while its
+// new bytes wait in the batch, is never replaced; the new file is linked
+// only under a free name.
+TEST(WriteBatch, KeepingExistingFilesNeverReplacesOne)
+{
+    TempDir dir;
+    const std::string there = dir.file("there.Bmp"), appearing = dir.file("appearing.Bmp"),
+                      fresh = dir.file("fresh.Bmp");
+    test::writeFile(there, std::string("old"));
+    WriteBatch batch(true);
+    const WriteOutcome refused = batch.add(1, there, bytesOf("new"));
+    EXPECT_EQ(refused.stage, WriteOutcome::Stage::Create);
+    EXPECT_EQ(refused.error, EEXIST);
+    ASSERT_TRUE(batch.add(2, appearing, bytesOf("new")).done());
+    ASSERT_TRUE(batch.add(3, fresh, bytesOf("new")).done());
+    test::writeFile(appearing, std::string("made meanwhile"));
+
+    auto outcomes = batch.commit();
+    std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].second.stage, WriteOutcome::Stage::Create);
+    EXPECT_EQ(outcomes[0].second.error, EEXIST);
+    EXPECT_TRUE(outcomes[0].second.stray.empty());
+    EXPECT_TRUE(outcomes[1].second.done());
+    EXPECT_EQ(test::readText(there), "old");
+    EXPECT_EQ(test::readText(appearing), "made meanwhile");
+    EXPECT_EQ(test::readText(fresh), "new");
+    EXPECT_EQ(test::listNames(dir.path()), (std::vector<std::string>{"appearing.Bmp", "fresh.Bmp", "there.Bmp"}));
+}
+
 // The half of the next test that runs in a child under the fault library,
 // which lets the first sync of a file system work and fails every later one.
 TEST(WriteBatchUnderFaults, DISABLED_TheSyncAfterThePlacingFails)
