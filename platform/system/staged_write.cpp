@@ -4,6 +4,7 @@
 #include "platform/system/in_place_write.h"
 #include "platform/system/whole_io.h"
 
+#include <cerrno>
 #include <new>
 #include <utility>
 #include <vector>
@@ -90,12 +91,17 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
 
 WriteOutcome StagedWrite::place()
 {
-    if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
-    switch (target_.way) {
-    case Way::New: return writeDoneOr(Stage::Create, temporary_.linkAs(target_.path));
-    case Way::InPlace: return placeInPlace();
-    case Way::Replace: break;
+    // A file that appears under the name between the look and the link
+    // (another process writing the same path) is taken for one that stood
+    // there: the look again decides how it is written, by the same rules.
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
+        if (target_.way != Way::New) break;
+        const SystemResult linked = temporary_.linkAs(target_.path);
+        if (linked.error != EEXIST || attempt == kAttempts) return writeDoneOr(Stage::Create, linked);
     }
+    if (target_.way == Way::InPlace) return placeInPlace();
     // What stands there now decides the attributes: never those it had when
     // the write began, which may grant more than it does now.
     if (!takenOver_ || !sameAttributes(*takenOver_, target_.existing)) {
