@@ -94,15 +94,20 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
 
 WriteOutcome StagedWrite::place()
 {
-    if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
-    // Linked under a free name only: a file that appeared meanwhile stays
-    // (linkAs fails with EEXIST should one appear after this look).
-    if (keepExisting_ && target_.way != Way::New) return writeFailed(Stage::Create, systemFailure(EEXIST));
-    switch (target_.way) {
-    case Way::New: return writeDoneOr(Stage::Create, temporary_.linkAs(target_.path));
-    case Way::InPlace: return placeInPlace();
-    case Way::Replace: break;
+    // A file that appears under the name between the look and the link
+    // (another process writing the same path) is taken for one that stood
+    // there: the look again decides how it is written, by the same rules.
+    // Where existing files are kept, it stays, and the write fails with
+    // EEXIST: only a free name is linked.
+    constexpr int kAttempts = 8;
+    for (int attempt = 1;; ++attempt) {
+        if (WriteOutcome refused = reinspectTarget(target_); !refused.done()) return refused;
+        if (keepExisting_ && target_.way != Way::New) return writeFailed(Stage::Create, systemFailure(EEXIST));
+        if (target_.way != Way::New) break;
+        const SystemResult linked = temporary_.linkAs(target_.path);
+        if (linked.error != EEXIST || attempt == kAttempts) return writeDoneOr(Stage::Create, linked);
     }
+    if (target_.way == Way::InPlace) return placeInPlace();
     // What stands there now decides the attributes: never those it had when
     // the write began, which may grant more than it does now.
     if (!takenOver_ || !sameAttributes(*takenOver_, target_.existing)) {

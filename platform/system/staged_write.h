@@ -49,8 +49,10 @@ public:
     // again first: a file made read-only since is refused, one given new
     // bits, owner or group passes them on, one that must now be written in
     // place is written in place (the bytes read back from the temporary
-    // file). A new file is linked under its name (EEXIST when one appeared),
-    // an existing one replaced in one step. Nothing changes on failure.
+    // file). A new file is linked under its name; one that appears there
+    // meanwhile (another process writing the same path) is looked at again
+    // and treated as one that stood there. An existing one is replaced in
+    // one step. Nothing changes on failure.
     WriteOutcome place();
 
     // Closes the temporary file and removes its name if it still has one;
