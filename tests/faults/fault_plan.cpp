@@ -55,10 +55,10 @@ std::string describe(const SeedPlan& plan)
            plan.settingsFaults + (plan.unnamedFiles ? "" : ", no unnamed files");
 }
 
-Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& part,
+Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& program,
                          const std::string& faults, bool reports)
 {
-    const std::string work = run.directory + "/work", base = run.directory + "/" + part;
+    const std::string work = run.directory + "/work", base = run.directory + "/" + program;
     return Launch{
         std::move(argv),
         faultEnvironment(run.programs, work, run.plan.seed, faults, base + ".log", reports, run.plan.unnamedFiles),

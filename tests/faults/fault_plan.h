@@ -41,9 +41,10 @@ struct SeedRun {
 
 // A program of the seed's run, under the fault library with the chances
 // given, in the run's work directory; its output, error output and the
-// library's log go to PART.out, PART.err and PART.log in the run's directory.
+// library's log go to PROGRAM.out, PROGRAM.err and PROGRAM.log in the run's
+// directory.
 // With reports, the library checks the program's "X -> PATH" lines.
-Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& part,
+Launch launchUnderFaults(const SeedRun& run, std::vector<std::string> argv, const std::string& program,
                          const std::string& faults, bool reports);
 
 }  // namespace kelmorite::faults

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "usage: fault_run --seeds FROM-TO [--seed-file FILE] [--work DIR] [--keep]\n"
-    "                 [--jobs N] [--permille SPEC] [--part tiles|settings] [--timeout SECONDS]\n"
+    "                 [--jobs N] [--permille CHANCES] [--only tiles|settings] [--timeout SECONDS]\n"
     "                 [--tool PATH] [--settings-writer PATH] [--shim PATH]\n"
     "\n"
     "Runs kelmorite-tile and the settings writer under the fault library for\n"
@@ -38,9 +38,9 @@ const char* const kUsage =
     "  --work DIR            where the seeds' directories go (default: a new one under $TMPDIR)\n"
     "  --keep                keep the directories of seeds that pass too\n"
     "  --jobs N              the batch tool's job count (default: by the seed, 1 to 4)\n"
-    "  --permille SPEC       the fault chances for both programs, \"P\" or \"P,call=P,...\"\n"
+    "  --permille CHANCES    the fault chances for both programs, \"P\" or \"P,call=P,...\"\n"
     "                        (default: by the seed)\n"
-    "  --part tiles|settings only the batch tool or only the settings writer\n"
+    "  --only tiles|settings only the batch tool or only the settings writer\n"
     "  --timeout SECONDS     a program still running then is a finding (default 300)\n"
     "  --tool, --settings-writer, --shim PATH\n"
     "                        the programs (default: those of this build)\n";
@@ -109,8 +109,8 @@ Options parse(int argc, char** argv)
             options.jobs = unsigned(number(value));
         } else if (flag == "--permille") {
             options.permille = value;
-        } else if (flag == "--part") {
-            if (value != "tiles" && value != "settings") throw std::invalid_argument("--part takes tiles or settings");
+        } else if (flag == "--only") {
+            if (value != "tiles" && value != "settings") throw std::invalid_argument("--only takes tiles or settings");
             options.tiles = value == "tiles";
             options.settings = value == "settings";
         } else if (flag == "--timeout") {
