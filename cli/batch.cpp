@@ -11,7 +11,6 @@
 #include "cli/shown_text.h"
 #include "cli/source_picture.h"
 #include "cli/tile_skip.h"
-#include "platform/picture/picture_errors.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
 #include "platform/system/directories.h"
@@ -33,7 +32,6 @@
 #include <mutex>
 #include <ostream>
 #include <set>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -155,13 +153,6 @@ Plan planRun(const Options& options)
     return plan;
 }
 
-// Whether the failure is a no-clobber batch refusing to replace the tile: a
-// file that appeared under its name since the picture was looked at, kept.
-bool keptMeanwhile(const Options& options, const Job& job, const std::exception& error)
-{
-    return options.noClobber && std::string_view(error.what()) == cannotCreateFile(job.target, EEXIST).what();
-}
-
 // Makes the tile and writes it into the batch under the job's number; gives
 // what failed, and sets kept when a tile that appeared meanwhile is kept
 // instead. Throws nothing: a failure of any kind is the picture's.
@@ -174,16 +165,13 @@ Failure makeTile(const Options& options, const Job& job, std::size_t number, Mem
         // the memory all jobs share.
         const TileSize size = GetTileSize(options.sizeChoice);
         const SampledPicture source = readSourcePicture(job.source, {size.width, size.height}, budget);
-        addTile(batch, number,
-                {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice},
-                job.target);
+        // A file that appeared under the name since the look is kept (-n).
+        kept = !addTile(batch, number,
+                        {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice},
+                        job.target);
         return {};
     } catch (const std::exception& error) {
-        try {
-            kept = keptMeanwhile(options, job, error);
-        } catch (...) {
-        }
-        return kept ? Failure() : Failure::of(error);
+        return Failure::of(error);
     } catch (...) {
         return Failure::current();
     }
@@ -303,8 +291,7 @@ private:
         for (const auto& entry : outcomes) {
             Job& job = jobs_[entry.first];
             // Without replacing (-n), a tile that appeared before the placing is kept.
-            if (options_.noClobber && entry.second.stage == WriteOutcome::Stage::Create &&
-                entry.second.error == EEXIST && entry.second.stray.empty()) {
+            if (batch_.keptExisting(entry.second)) {
                 job.skipped = true;
                 job.settled = true;
                 continue;

@@ -27,11 +27,11 @@ void saveTile(const Tile& tile, const std::string& targetPath)
     savePicture(tile.picture, targetPath);
 }
 
-void addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath)
+bool addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath)
 {
-    if (tile.picture.empty()) return;
+    if (tile.picture.empty()) return true;
     guardSource(tile, targetPath);
-    addPicture(batch, key, tile.picture, targetPath);
+    return addPicture(batch, key, tile.picture, targetPath);
 }
 
 }  // namespace kelmorite

@@ -18,6 +18,7 @@ void saveTile(const Tile& tile, const std::string& targetPath);
 
 // saveTile into a batch of files made durable together (see addPicture):
 // the same guard and errors; the file is in place once the batch commits.
-void addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath);
+// False when the batch keeps a file found under the name.
+bool addTile(WriteBatch& batch, std::size_t key, const Tile& tile, const std::string& targetPath);
 
 }  // namespace kelmorite

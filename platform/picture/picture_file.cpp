@@ -48,10 +48,13 @@ void savePicture(const Bitmap& bitmap, const std::string& path)
     raiseWriteOutcome(writeFileSafely(path, encodeBmp32(bitmap)), path);
 }
 
-void addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path)
+bool addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path)
 {
-    if (bitmap.empty()) return;
-    raiseWriteOutcome(batch.add(key, path, encodeBmp32(bitmap)), path);
+    if (bitmap.empty()) return true;
+    const WriteOutcome outcome = batch.add(key, path, encodeBmp32(bitmap));
+    if (batch.keptExisting(outcome)) return false;
+    raiseWriteOutcome(outcome, path);
+    return true;
 }
 
 }  // namespace kelmorite

@@ -36,8 +36,9 @@ void savePicture(const Bitmap& bitmap, const std::string& path);
 // savePicture for many files made durable together: adds the bitmap's file
 // to the batch under the key (see WriteBatch). Raises what savePicture
 // raises for a refusal or a failed write; the placing is commit()'s, whose
-// outcomes raiseWriteOutcome turns into the same texts.
-void addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path);
+// outcomes raiseWriteOutcome turns into the same texts. False when the batch
+// keeps a file found under the name (WriteBatch::keptExisting).
+bool addPicture(WriteBatch& batch, std::size_t key, const Bitmap& bitmap, const std::string& path);
 
 // Nothing for a done write; otherwise raises what savePicture raises, with
 // what the user must also hear of (a file that may be damaged, a temporary

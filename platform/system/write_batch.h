@@ -3,6 +3,7 @@
 
 #include "platform/system/write_outcome.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,6 +48,15 @@ public:
     // only ever linked under a free name, and a path that holds a file fails
     // with EEXIST (Stage::Create), touching nothing.
     explicit WriteBatch(bool keepExisting = false);
+
+    // Whether an outcome of add() or of a step says that a file found under
+    // the name was kept (keepExisting): nothing was written, and that is no
+    // failure of the write.
+    bool keptExisting(const WriteOutcome& outcome) const
+    {
+        return keepExisting_ && outcome.stage == WriteOutcome::Stage::Create && outcome.error == EEXIST &&
+               outcome.stray.empty();
+    }
     ~WriteBatch();  // files not yet placed are dropped and those paths stay as they were
     WriteBatch(const WriteBatch&) = delete;
     WriteBatch& operator=(const WriteBatch&) = delete;
