@@ -128,12 +128,11 @@ void describePreview(ui::ImageView& view, const QString& prefix, const std::stri
     view.setAccessibleDescription(QStringLiteral("%1%2, %3 x %4 pixels").arg(prefix, name).arg(width).arg(height));
 }
 
-void describeNoPicture(ui::ImageView& view) { view.setAccessibleDescription(QStringLiteral("No picture")); }
-
+// An empty preview, and its description saying so.
 void clearPreview(ui::ImageView& view)
 {
     view.clear();
-    describeNoPicture(view);
+    view.setAccessibleDescription(QStringLiteral("No picture"));
 }
 
 }  // namespace
@@ -292,7 +291,8 @@ void TfrmKelmor::nameControls()
         if (n.name != nullptr) n.control->setAccessibleName(QString::fromUtf8(n.name));
         if (n.description != nullptr) n.control->setAccessibleDescription(QString::fromUtf8(n.description));
     }
-    for (auto* preview : {ImageFrom, ImageTo, ImageView}) describeNoPicture(*preview);
+    // The previews start empty and say so.
+    for (auto* preview : {ImageFrom, ImageTo, ImageView}) clearPreview(*preview);
 }
 
 // Hints are off: no tooltip ever shows (eventFilter).
@@ -438,8 +438,7 @@ void TfrmKelmor::PreviewTargetBitmap()
     // only that corner is read, with the full decode's errors and pixels.
     PictureCorner corner = loadPictureCorner(path, ImageView->width(), ImageView->height());
     if (corner.pixels.empty()) {
-        ImageView->clear();
-        describeNoPicture(*ImageView);
+        clearPreview(*ImageView);
         return;
     }
     // The description gives the whole picture's size, from its header.
