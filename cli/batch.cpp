@@ -1,25 +1,22 @@
-// The batch run in its steps: the plan expands the sources and names every
-// tile first; the work makes the tiles on worker threads into a batch of
-// writes; settling makes them durable in steps; the report gives them in the
-// order of the sources.
+// The batch run in its steps: the plan (run_plan) expands the sources and
+// checks every tile name first; the work makes the tiles on worker threads
+// into a batch of writes; settling makes them durable in steps; the report
+// gives them in the order of the sources.
 #include "cli/batch.h"
 
 #include "cli/failure.h"
 #include "cli/json_record.h"
 #include "cli/open_files.h"
 #include "cli/progress_line.h"
+#include "cli/run_plan.h"
 #include "cli/shown_text.h"
 #include "cli/source_picture.h"
 #include "cli/tile_skip.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
-#include "platform/system/directories.h"
 #include "platform/system/errors.h"
-#include "platform/system/file_system.h"
 #include "platform/system/memory_budget.h"
-#include "platform/system/paths.h"
 #include "platform/system/write_batch.h"
-#include "tile/tile_errors.h"
 #include "tile/tile_save.h"
 #include "tile/tile_size.h"
 
@@ -28,11 +25,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <ostream>
-#include <set>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kelmorite::cli {
@@ -73,102 +70,43 @@ Capacity fitToOpenFiles(unsigned jobs, const OpenFiles& files)
     return capacity;
 }
 
-struct Job {
-    std::string source;
-    std::string target;
-    Failure error;         // set before the work when the source or its name is refused
+// Fits the run to the open files and grows the table of open files for it
+// once, before the jobs start.
+Capacity fitRun(std::size_t pictures, unsigned jobs, const OpenFiles& files)
+{
+    const Capacity capacity =
+        fitToOpenFiles(unsigned(std::min<std::size_t>(jobs, std::max<std::size_t>(pictures, 1))), files);
+    reserveOpenFiles(files.open + 2 * std::min(pictures, capacity.most - 1 + capacity.jobs) + 8, files);
+    return capacity;
+}
+
+// How a picture's job ended, as the report reads it.
+struct Settled {
+    Failure error;
     bool skipped = false;  // its tile is kept as it is (-n, -u): nothing is written
-    bool worked = false;   // the tile is made and written, or failed
-    bool settled = false;  // and it is durable in its place, or failed: ready to report
+    std::string tile;      // its name; empty for a picture that has none (a name too long to be a path),
+                           // or when there was no memory to make it
 };
 
-// Names the tile of every source, a DIR standing for its listed pictures; a
-// tile name given to an earlier source of the run is refused.
-std::vector<Job> nameTiles(const Options& options)
-{
-    std::vector<Job> jobs;
-    std::set<std::string> targets;
-    auto plan = [&](std::string source) {
-        Job job;
-        job.source = std::move(source);
-        job.target =
-            BuildTileFileName(tileDirectoryOf(options, job.source), job.source, options.name, options.sizeChoice);
-        const std::string key = std::filesystem::path(job.target).lexically_normal().string();
-        if (!targets.insert(key).second) job.error = Failure::of(sameTileNameInRun(job.target));
-        jobs.push_back(std::move(job));
-    };
-    for (const Source& source : options.sources) {
-        if (source.tooLong) {
-            Job job;
-            job.source = source.name;
-            job.error = Failure::of(sourceNameTooLong());
-            jobs.push_back(std::move(job));
-        } else if (!directoryExists(source.name)) {
-            plan(source.name);
-        } else {
-            for (const auto& name : listBitmapFiles(source.name)) plan(joinPath(source.name, name));
-        }
-    }
-    return jobs;
-}
-
-// Refuses every tile that is a source of the run, files compared by device
-// and inode, so that other names of a file, links and letter case on a
-// case-blind file system count.
-void refuseSourcesAsTargets(std::vector<Job>& jobs)
-{
-    std::set<FileIdentity> sources;
-    for (const Job& job : jobs)
-        if (!job.target.empty())
-            if (const auto identity = fileIdentity(job.source)) sources.insert(*identity);
-    for (Job& job : jobs) {
-        if (job.error) continue;
-        const auto target = fileIdentity(job.target);
-        // The tile's own source is refused by the save itself, in its own words.
-        if (target && sources.count(*target) != 0 && target != fileIdentity(job.source))
-            job.error = Failure::of(targetIsSourceOfRun(job.target));
-    }
-}
-
-// The whole run, planned before any tile is written: every source with its
-// tile name, no two sources writing one file and no tile replacing a source
-// of the run, whatever the order of the work; and how many jobs run.
-struct Plan {
-    std::vector<Job> jobs;
-    Capacity capacity;
-};
-
-// Plans the run and grows the table of open files for it once, before the
-// jobs start.
-Plan planRun(const Options& options)
-{
-    const OpenFiles files = openFilesAtStart();
-    Plan plan;
-    plan.jobs = nameTiles(options);
-    refuseSourcesAsTargets(plan.jobs);
-    const std::size_t jobs = plan.jobs.size();
-    plan.capacity =
-        fitToOpenFiles(unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs, 1))), files);
-    reserveOpenFiles(files.open + 2 * std::min(jobs, plan.capacity.most - 1 + plan.capacity.jobs) + 8, files);
-    return plan;
-}
-
-// Makes the tile and writes it into the batch under the job's number; gives
-// what failed, and sets kept when a tile that appeared meanwhile is kept
-// instead. Throws nothing: a failure of any kind is the picture's.
-Failure makeTile(const Options& options, const Job& job, std::size_t number, MemoryBudget& budget, WriteBatch& batch,
-                 bool& kept) noexcept
+// Makes the picture's tile and writes it into the batch under its number,
+// unless the picture is skipped (-n, -u): its tile is kept as it is, also a
+// file that appeared under the name meanwhile (-n). Gives what failed;
+// throws nothing: a failure of any kind is the picture's.
+Failure makeTile(const Options& options, std::string_view name, std::size_t number, MemoryBudget& budget,
+                 WriteBatch& batch, bool& skipped) noexcept
 {
     try {
-        makeTileDirectories(options, job.target);
+        const std::string picture(name), tile = tileOf(options, picture);
+        skipped = skipsPicture(options, picture, tile);
+        if (skipped) return {};
+        makeTileDirectories(options, tile);
         // Only the pixels the tile samples are read from the file, within
         // the memory all jobs share.
         const TileSize size = GetTileSize(options.sizeChoice);
-        const SampledPicture source = readSourcePicture(job.source, {size.width, size.height}, budget);
-        // A file that appeared under the name since the look is kept (-n).
-        kept = !addTile(batch, number,
-                        {ComposeTile(source, options.sizeChoice, options.background), job.source, options.sizeChoice},
-                        job.target);
+        const SampledPicture source = readSourcePicture(picture, {size.width, size.height}, budget);
+        skipped =
+            !addTile(batch, number,
+                     {ComposeTile(source, options.sizeChoice, options.background), picture, options.sizeChoice}, tile);
         return {};
     } catch (const std::exception& error) {
         return Failure::of(error);
@@ -179,49 +117,48 @@ Failure makeTile(const Options& options, const Job& job, std::size_t number, Mem
 
 // The jobs of a run as the worker threads make their tiles and the reporting
 // thread settles them: the tiles wait in the batch until they are durable in
-// their place, and only then are they reported. Nothing here throws, so no
-// exception can leave a thread.
+// their place, and only then are they reported. A job costs a byte of state;
+// the failures are kept apart until reported, as they are few. Nothing here
+// throws, so no exception can leave a thread.
 class Run {
 public:
-    Run(const Options& options, Plan plan)
+    Run(const Options& options, Plan plan, const Capacity& capacity)
         : options_(options),
-          jobs_(std::move(plan.jobs)),
-          most_(plan.capacity.most),
+          plan_(std::move(plan)),
+          states_(plan_.pictures.size(), 0),
+          most_(capacity.most),
           many_(std::max<std::size_t>(most_ / 2, 1)),
           batch_(options.noClobber)
     {
     }
 
-    std::size_t size() const { return jobs_.size(); }
-    // A settled job: read by the reporting thread, which alone settles jobs.
-    const Job& job(std::size_t i) const { return jobs_[i]; }
+    std::size_t size() const { return states_.size(); }
+    std::string_view picture(std::size_t i) const { return plan_.pictures[i]; }
 
     // A worker thread: makes the tiles of the jobs not yet taken, one at a
     // time, while the batch has room for them.
     void work() noexcept
     {
-        for (std::size_t i; (i = next_++) < jobs_.size();) {
+        for (std::size_t i; (i = next_++) < states_.size();) {
             const bool stopping = waitForRoom();
-            // A refused source was settled by the plan already.
-            // A picture whose tile is kept or up to date is looked at only.
+            // A refused picture fails as planned; after a stop, the jobs left
+            // do nothing and fail with the stop's text.
             Failure error;
             bool skipped = false;
-            if (!jobs_[i].error && !stopping) {
-                skipped = skipsPicture(options_, jobs_[i].source, jobs_[i].target);
-                if (!skipped) error = makeTile(options_, jobs_[i], i, budget_, batch_, skipped);
-            }
+            if (plan_.refused.count(i) == 0 && !stopping)
+                error = makeTile(options_, plan_.pictures[i], i, budget_, batch_, skipped);
             worked(i, std::move(error), skipped);
         }
     }
 
-    // The reporting thread: returns once job i is settled, stepping the
+    // The reporting thread: waits until job i is settled, stepping the
     // batch while tiles are being made and committing it once every job is
-    // worked.
-    void awaitSettled(std::size_t i) noexcept
+    // worked; gives how the job ended, which it forgets.
+    Settled awaitSettled(std::size_t i) noexcept
     {
         std::unique_lock lock(mutex_);
-        while (!jobs_[i].settled) {
-            if (worked_ == jobs_.size()) {
+        while (!(states_[i] & kSettled)) {
+            if (worked_ == states_.size()) {
                 // Every tile is made: the rest become durable at once.
                 lock.unlock();
                 settle(&WriteBatch::commit);
@@ -229,25 +166,48 @@ public:
                 lock.lock();
             } else if (stopped_) {
                 // The jobs skip what is left; then the commit.
-                changed_.wait(lock, [&] { return worked_ == jobs_.size(); });
+                changed_.wait(lock, [&] { return worked_ == states_.size(); });
             } else {
                 // Its tile is being made or waits in the batch: a step, after
                 // a pause for more tiles unless many wait already.
                 changed_.wait_for(lock, kStepPause, [&] {
-                    return jobs_[i].settled || worked_ == jobs_.size() || batch_.pending() >= many_;
+                    return (states_[i] & kSettled) || worked_ == states_.size() || batch_.pending() >= many_;
                 });
-                if (jobs_[i].settled || worked_ == jobs_.size()) continue;
+                if ((states_[i] & kSettled) || worked_ == states_.size()) continue;
                 lock.unlock();
                 settle(&WriteBatch::step);
                 lock.lock();
             }
         }
+        Settled settled;
+        settled.skipped = (states_[i] & kSkipped) != 0;
+        try {
+            if (!plan_.pictures.tooLong(i)) settled.tile = tileOf(options_, plan_.pictures[i]);
+        } catch (...) {
+        }
+        if (const auto refusal = plan_.refused.find(i); refusal != plan_.refused.end()) {
+            settled.error = refusal->second;
+        } else if (const auto error = errors_.find(i); error != errors_.end()) {
+            settled.error = std::move(error->second);
+            errors_.erase(error);
+        } else if (states_[i] & kFailedWithoutText) {
+            settled.error = Failure::of(std::bad_alloc());
+        }
+        return settled;
     }
 
     // The jobs before count are reported.
     void reported(std::size_t count) noexcept { reported_ = count; }
 
 private:
+    // A job's state: bits of one byte.
+    static constexpr std::uint8_t kSkipped = 1;  // its tile is kept as it is: nothing is written
+    static constexpr std::uint8_t kWorked = 2;   // its tile is made and written, or failed
+    static constexpr std::uint8_t kSettled = 4;  // and is durable in its place, or failed: ready to report
+    // It failed when there was no memory to keep its failure: it reads as
+    // a failed allocation.
+    static constexpr std::uint8_t kFailedWithoutText = 8;
+
     // Waits until the batch has room for a tile, or the run has stopped;
     // true when it has.
     bool waitForRoom() noexcept
@@ -257,21 +217,32 @@ private:
         return bool(stopped_);
     }
 
+    // Keeps the failure of job i until it is reported. Called under the lock.
+    void fail(std::size_t i, Failure error) noexcept
+    {
+        try {
+            errors_.insert_or_assign(i, std::move(error));
+        } catch (...) {
+            states_[i] |= kFailedWithoutText;
+        }
+    }
+
     // Job i is worked, with the error it failed with, or skipped.
     void worked(std::size_t i, Failure error, bool skipped) noexcept
     {
         const std::lock_guard lock(mutex_);
         // A tile in the batch may be settled by a step already, before this
-        // lock: only a failure, which never reached the batch, settles the
-        // job here. A job skipped after a stop is settled with the others
-        // the batch did not settle.
-        if (error) jobs_[i].error = std::move(error);
-        jobs_[i].skipped = skipped;
-        if (jobs_[i].error || skipped) jobs_[i].settled = true;
-        jobs_[i].worked = true;
+        // lock: only a failure, which never reached the batch, or a skip
+        // settles the job here. A job that did nothing after a stop is
+        // settled with the others the batch did not settle.
+        const bool failed = bool(error) || plan_.refused.count(i) != 0;
+        if (error) fail(i, std::move(error));
+        if (skipped) states_[i] |= kSkipped;
+        if (failed || skipped) states_[i] |= kSettled;
+        states_[i] |= kWorked;
         ++worked_;
         // Only what the reporting thread waits for wakes it.
-        if (worked_ == jobs_.size() || batch_.pending() >= many_ || (jobs_[i].settled && i == reported_))
+        if (worked_ == states_.size() || batch_.pending() >= many_ || ((states_[i] & kSettled) && i == reported_))
             changed_.notify_all();
     }
 
@@ -288,20 +259,18 @@ private:
             failure = Failure::current();
         }
         const std::lock_guard lock(mutex_);
-        for (const auto& entry : outcomes) {
-            Job& job = jobs_[entry.first];
+        for (const auto& [i, outcome] : outcomes) {
             // Without replacing (-n), a tile that appeared before the placing is kept.
-            if (batch_.keptExisting(entry.second)) {
-                job.skipped = true;
-                job.settled = true;
+            if (batch_.keptExisting(outcome)) {
+                states_[i] |= kSkipped | kSettled;
                 continue;
             }
             try {
-                raiseWriteOutcome(entry.second, job.target);
+                raiseWriteOutcome(outcome, tileOf(options_, plan_.pictures[i]));
             } catch (...) {
-                job.error = Failure::current();
+                fail(i, Failure::current());
             }
-            job.settled = true;
+            states_[i] |= kSettled;
         }
         if (failure && !stopped_) stopped_ = std::move(failure);
         changed_.notify_all();
@@ -312,23 +281,25 @@ private:
     void settleTheRest() noexcept
     {
         const std::lock_guard lock(mutex_);
-        for (Job& job : jobs_) {
-            if (job.settled) continue;
-            job.error = stopped_ ? stopped_ : Failure::unknown();
-            job.settled = true;
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i] & kSettled) continue;
+            fail(i, stopped_ ? stopped_ : Failure::unknown());
+            states_[i] |= kSettled;
         }
     }
 
     const Options& options_;
-    std::vector<Job> jobs_;
+    const Plan plan_;  // read by every thread, changed by none
+    std::vector<std::uint8_t> states_;
     const std::size_t most_;  // tiles in the batch before a job waits
     const std::size_t many_;  // tiles in the batch that start a step at once: half of most,
                               // so that the jobs can go on meanwhile
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::atomic<std::size_t> next_{0};      // the next job to take
-    std::size_t worked_ = 0;                // the jobs worked
-    std::atomic<std::size_t> reported_{0};  // the jobs reported, in order
+    std::atomic<std::size_t> next_{0};                 // the next job to take
+    std::size_t worked_ = 0;                           // the jobs worked
+    std::atomic<std::size_t> reported_{0};             // the jobs reported, in order
+    std::unordered_map<std::size_t, Failure> errors_;  // the failures not yet reported, by job
     // Set when a step or the commit failed as a whole (memory): the jobs
     // stop making tiles, and every job the batch did not settle fails with
     // this.
@@ -373,25 +344,25 @@ public:
     {
     }
 
-    // The job's line: "SOURCE -> TARGET", with " (skipped)" for a tile kept
-    // as it was (unless quiet), or its JSON object, and its error on the
-    // error output. False when the job failed.
-    bool job(const Job& job)
+    // The picture's line: "SOURCE -> TARGET", with " (skipped)" for a tile
+    // kept as it was (unless quiet), or its JSON object, and its error on the
+    // error output. False when its job failed.
+    bool job(std::string_view picture, const Settled& job)
     {
         if (counting_) err_ << "\r\033[K";
         if (job.error) {
             err_ << "kelmorite-tile: ";
-            writeShownName(err_, job.source);
+            writeShownName(err_, picture);
             err_ << ": ";
             writeShownMessage(err_, job.error.text());
             err_ << '\n';
-            if (json_) record(job, PictureStatus::Failed);
+            if (json_) record(picture, job, PictureStatus::Failed);
             return false;
         }
         if (json_) {
-            record(job, job.skipped ? PictureStatus::Skipped : PictureStatus::Made);
+            record(picture, job, job.skipped ? PictureStatus::Skipped : PictureStatus::Made);
         } else if (!quiet_) {
-            line(job.source, job.target, job.skipped);
+            line(picture, job.tile, job.skipped);
         }
         return true;
     }
@@ -417,16 +388,16 @@ public:
 
 private:
     // The job's JSON object.
-    void record(const Job& job, PictureStatus status)
+    void record(std::string_view picture, const Settled& job, PictureStatus status)
     {
         if (failed_) return;
         errno = 0;
-        writeJsonRecord(out_, job.source, job.target, status, job.error.text());
+        writeJsonRecord(out_, picture, job.tile, status, job.error.text());
         check();
     }
     // "SOURCE -> TARGET", or "SOURCE -> TARGET (skipped)"; names escaped by
     // writeShownName, so that a line stays one line.
-    void line(const std::string& source, const std::string& target, bool skipped)
+    void line(std::string_view source, std::string_view target, bool skipped)
     {
         if (failed_) return;
         errno = 0;
@@ -467,19 +438,20 @@ private:
 
 }  // namespace
 
-int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress)
+int runBatch(Options options, std::ostream& out, std::ostream& err, bool progress)
 {
+    const OpenFiles files = openFilesAtStart();
     Plan plan = planRun(options);
-    Report report(out, err, options, progress && options.progress && plan.jobs.size() > kFewSources);
-    const unsigned threads = plan.capacity.jobs;
-    Run run(options, std::move(plan));
+    const Capacity capacity = fitRun(plan.pictures.size(), options.jobs, files);
+    Report report(out, err, options, progress && options.progress && plan.pictures.size() > kFewSources);
+    const unsigned threads = capacity.jobs;
+    Run run(options, std::move(plan), capacity);
     const std::vector<std::jthread> workers = startWorkers(run, threads, err);
     if (workers.empty()) return 1;
     // A thread that could not be started fails the run.
     int status = workers.size() < threads ? 1 : 0;
     for (std::size_t i = 0; i < run.size(); ++i) {
-        run.awaitSettled(i);
-        if (!report.job(run.job(i))) status = 1;
+        if (!report.job(run.picture(i), run.awaitSettled(i))) status = 1;
         run.reported(i + 1);
         report.count(i + 1, run.size());
     }

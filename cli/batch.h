@@ -21,6 +21,6 @@ namespace kelmorite::cli {
 // is thrown; before, a failed allocation (planning a long list) may be.
 // Gives the exit status: 0 when every source made its tile and its line was
 // written, 1 otherwise.
-int runBatch(const Options& options, std::ostream& out, std::ostream& err, bool progress);
+int runBatch(Options options, std::ostream& out, std::ostream& err, bool progress);
 
 }  // namespace kelmorite::cli

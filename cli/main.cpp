@@ -10,6 +10,7 @@
 #include <csignal>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -52,11 +53,11 @@ int main(int argc, char** argv)
     // temporary file and no half-written tile.
     kelmorite::installInterruptionCleanup();
     try {
-        const Options options = parseOptions({argv + 1, argv + argc}, std::thread::hardware_concurrency());
+        Options options = parseOptions({argv + 1, argv + argc}, std::thread::hardware_concurrency());
         if (options.help) return writeAll(kUsage);
         if (options.version) return writeAll(kVersion);
         // A counting line only for a person watching: never into a pipe or a file.
-        return runBatch(options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+        return runBatch(std::move(options), std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     } catch (const UsageError& e) {
         std::cerr << "kelmorite-tile: " << e.what() << "\nTry 'kelmorite-tile --help' for more information.\n";
         return 2;

@@ -81,30 +81,30 @@ constexpr std::size_t kShownOfTooLong = 60;
 
 // A name too long to be a path: its first bytes, not cut inside a UTF-8
 // character, and "...".
-Source tooLongName(const std::string& name)
+std::string tooLongName(const std::string& name)
 {
     std::size_t shown = std::min(name.size(), kShownOfTooLong);
     while (shown > 0 && shown < name.size() && (static_cast<unsigned char>(name[shown]) & 0xC0) == 0x80) --shown;
-    return {name.substr(0, shown) + "...", true};
+    return name.substr(0, shown) + "...";
 }
 
 // The names of a list, split at line ends or at NUL bytes; empty names are
 // left out (a last line end, a blank line). A name never holds more than a
-// path's bytes and a CR: what goes beyond only marks it too long.
-std::vector<Source> readList(const std::string& list, bool nul)
+// path's bytes and a CR: what goes beyond only marks it too long. The
+// names are added to sources.
+void readList(const std::string& list, bool nul, SourceList& sources)
 {
     std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "rb");
     if (file == nullptr) throw UsageError("--files-from " + list + ": " + systemReason(errno));
-    std::vector<Source> names;
     std::string name;
     bool tooLong = false;
     const char separator = nul ? '\0' : '\n';
     auto endName = [&] {
         if (!nul && !tooLong && !name.empty() && name.back() == '\r') name.pop_back();
         if (tooLong || name.size() > kLongestName)
-            names.push_back(tooLongName(name));
+            sources.add(tooLongName(name), true);
         else if (!name.empty())
-            names.push_back({std::move(name)});
+            sources.add(name);
         name.clear();
         tooLong = false;
     };
@@ -126,7 +126,6 @@ std::vector<Source> readList(const std::string& list, bool nul)
     if (file != stdin) std::fclose(file);
     if (failed) throw UsageError("--files-from " + list + ": " + systemReason(error));
     if (!name.empty() || tooLong) endName();
-    return names;
 }
 
 // What the command line names, in its order: a source, or a list of them.
@@ -248,12 +247,13 @@ Options parseOptions(const std::vector<std::string>& arguments, unsigned default
             // No picture is read from standard input; a file named "-" is "./-".
             if (n.text == "-")
                 throw UsageError("- is not a picture: give --files-from - to read names from standard input");
-            options.sources.push_back({n.text});
+            options.sources.add(n.text);
             continue;
         }
         listed = true;
-        for (auto& name : readList(n.text, nul)) options.sources.push_back(std::move(name));
+        readList(n.text, nul, options.sources);
     }
+    options.sources.shrinkToFit();
     // An empty list is a run with nothing to do; no name at all is a mistake.
     if (!listed && options.sources.empty()) throw UsageError("no picture given");
     // With --parents the run makes the directories, DIR too.

@@ -1,6 +1,7 @@
 // The command line of kelmorite-tile.
 #pragma once
 
+#include "cli/source_list.h"
 #include "tile/compose_tile.h"
 #include "tile/tile_file_name.h"
 
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace kelmorite::cli {
-
-// A source as the command line or a list names it.
-struct Source {
-    std::string name;      // a FILE or DIR; for a list line too long to be a path, its start and "..."
-    bool tooLong = false;  // that line: refused in the run as a name no file can have
-};
 
 struct Options {
     int sizeChoice = 0;                      // as the window starts: 1 x 1,
@@ -30,7 +25,10 @@ struct Options {
     bool parents = false;    // a tile goes below DIR along its source's path (a/b/x.bmp: DIR/a/b/)
     bool help = false;
     bool version = false;
-    std::vector<Source> sources;  // FILE or DIR arguments and the names of --files-from lists, in order
+    // FILE or DIR arguments and the names of --files-from lists, in order; a
+    // list line too long to be a path is its start and "...", marked too long
+    // (refused in the run as a name no file can have).
+    SourceList sources;
 };
 
 // A command line that cannot be run; what() says why, in one line.

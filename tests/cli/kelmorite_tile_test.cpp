@@ -388,6 +388,41 @@ TEST(KelmoriteTile, NoTileReplacesASourceOfTheSameRun)
     for (const auto& [name, bytes] : before) EXPECT_EQ(test::readFile(dir.file("pc/" + name)), bytes) << name;
 }
 
+TEST(KelmoriteTile, TilesAreComparedWithSourcesAsFilesAndNamesAsPaths)
+{
+    TempDir dir;
+    ::mkdir(dir.file("src").c_str(), 0755);
+    ::mkdir(dir.file("out").c_str(), 0755);
+    writePicture(dir.file("src/a.bmp"), picture(10, 10, 1));
+    writePicture(dir.file("src/b.bmp"), picture(10, 10, 2));
+    writePicture(dir.file("src/c.bmp"), picture(10, 10, 3));
+    // a's tile is another name of b, c's a link to b; neither may replace b.
+    ::link(dir.file("src/b.bmp").c_str(), dir.file("out/a_1x1.Bmp").c_str());
+    ::symlink("../src/b.bmp", dir.file("out/c_1x1.Bmp").c_str());
+    const auto b = test::readFile(dir.file("src/b.bmp"));
+
+    const ToolRun linked = run({"-t", "out", "src/a.bmp", "src/b.bmp", "src/c.bmp"}, dir.path());
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out, "src/b.bmp -> out/b_1x1.Bmp\n");
+    EXPECT_EQ(
+        linked.err,
+        "kelmorite-tile: src/a.bmp: Cannot create file \"out/a_1x1.Bmp\". The file is a source picture of this run\n"
+        "kelmorite-tile: src/c.bmp: Cannot create file \"out/c_1x1.Bmp\". The file is a source picture of this run\n");
+    EXPECT_EQ(test::readFile(dir.file("src/b.bmp")), b);
+
+    // One path written two ways is one tile name, also below the target
+    // directory (--parents), where the tiles are looked at one by one.
+    const ToolRun parents =
+        run({"--parents", "-t", "tree", "src/a.bmp", "./src/a.bmp", "src//a.bmp", "src/b.bmp"}, dir.path());
+    EXPECT_EQ(parents.status, 1);
+    EXPECT_EQ(parents.out, "src/a.bmp -> tree/src/a_1x1.Bmp\nsrc/b.bmp -> tree/src/b_1x1.Bmp\n");
+    EXPECT_EQ(parents.err,
+              "kelmorite-tile: ./src/a.bmp: Cannot create file \"tree/./src/a_1x1.Bmp\". "
+              "An earlier source of this run has the same tile name\n"
+              "kelmorite-tile: src//a.bmp: Cannot create file \"tree/src/a_1x1.Bmp\". "
+              "An earlier source of this run has the same tile name\n");
+}
+
 TEST(KelmoriteTile, AReportThatCannotBeWrittenEndsWithStatus1AndOneMessage)
 {
     TempDir dir;
@@ -589,9 +624,9 @@ TEST(KelmoriteTile, MemoryOrThreadsRunningOutGiveOneLineAndStatus1)
     };
     const std::string longName(200, 'n');
     const Case cases[] = {
-        // 300,000 long names: the plan does not fit.
+        // 1,500,000 long names: their bytes alone (300 MB) do not fit.
         {"many names",
-         "ulimit -v 200000; seq -f '" + longName + "%g.bmp' 300000 | " + toolCommand("", "--files-from - -t out"),
+         "ulimit -v 200000; seq -f '" + longName + "%g.bmp' 1500000 | " + toolCommand("", "--files-from - -t out"),
          memory, 0},
         // Stacks of 16 MiB: a few threads fit, the rest cannot start; those
         // that started make every tile.

@@ -1,0 +1,190 @@
+// Planning a batch run: the pictures, their tile names, and the refusals
+// made before any work.
+#include "cli/run_plan.h"
+
+#include "cli/tile_skip.h"
+#include "platform/system/directories.h"
+#include "platform/system/directory_entries.h"
+#include "platform/system/file_finder.h"
+#include "platform/system/paths.h"
+#include "tile/tile_errors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelmorite::cli {
+namespace {
+
+// Whether the path is as lexically_normal gives it: no empty, "." or ".."
+// part. Most are, and the check costs far less than normalising.
+bool isNormal(std::string_view path)
+{
+    for (std::size_t at = path.starts_with('/') ? 1 : 0;;) {
+        const std::size_t end = path.find('/', at);
+        const std::string_view part = path.substr(at, end == std::string_view::npos ? end : end - at);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string_view::npos) return true;
+        at = end + 1;
+    }
+}
+
+// What two tile names are compared by: the same path written two ways gives
+// one key.
+std::string keyOf(std::string tile)
+{
+    if (isNormal(tile)) return tile;
+    return std::filesystem::path(tile).lexically_normal().string();
+}
+
+// The pictures of the sources, a DIR standing for its listed pictures, with
+// the identity of each looked at while finding the DIRs (none for a listed
+// picture, nor for one not found).
+struct Pictures {
+    SourceList names;
+    std::vector<FileIdentity> identities;
+};
+
+Pictures expandSources(SourceList sources)
+{
+    Pictures found;
+    found.identities.resize(sources.size());
+    std::vector<std::size_t> directories;
+    FileFinder finder;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources.tooLong(i)) continue;
+        if (const auto file = finder.find(sources[i])) {
+            found.identities[i] = file->identity;
+            if (file->directory) directories.push_back(i);
+        }
+    }
+    if (directories.empty()) {
+        found.names = std::move(sources);
+        return found;
+    }
+    // The list grows where a DIR stands.
+    Pictures expanded;
+    auto directory = directories.begin();
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (directory == directories.end() || *directory != i) {
+            expanded.names.add(sources[i], sources.tooLong(i));
+            expanded.identities.push_back(found.identities[i]);
+            continue;
+        }
+        ++directory;
+        const std::string path(sources[i]);
+        for (const std::string& name : listBitmapFiles(path)) {
+            expanded.names.add(joinPath(path, name));
+            expanded.identities.emplace_back();
+        }
+    }
+    expanded.names.shrinkToFit();
+    return expanded;
+}
+
+// Refuses every tile name given to an earlier picture of the run. The names
+// are compared by a hash first, so that the plan holds no name of a tile;
+// only pictures whose hashes meet compare their names.
+void refuseSameTileNames(const Options& options, Plan& plan)
+{
+    struct Hashed {
+        std::uint64_t hash;
+        std::size_t picture;
+        auto operator<=>(const Hashed&) const = default;
+    };
+    std::vector<Hashed> hashes;
+    hashes.reserve(plan.pictures.size());
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+        if (!plan.pictures.tooLong(i))
+            hashes.push_back({std::hash<std::string>{}(keyOf(tileOf(options, plan.pictures[i]))), i});
+    std::sort(hashes.begin(), hashes.end());
+    for (auto first = hashes.begin(); first != hashes.end();) {
+        const auto last = std::find_if(first, hashes.end(), [&](const Hashed& h) { return h.hash != first->hash; });
+        if (last - first > 1) {
+            // The pictures of one hash in their order, by name: the first of
+            // each name keeps it.
+            std::vector<std::pair<std::string, std::size_t>> named;
+            for (auto h = first; h != last; ++h)
+                named.emplace_back(keyOf(tileOf(options, plan.pictures[h->picture])), h->picture);
+            std::sort(named.begin(), named.end());
+            for (std::size_t k = 1; k < named.size(); ++k)
+                if (named[k].first == named[k - 1].first)
+                    plan.refused.emplace(
+                        named[k].second,
+                        Failure::of(sameTileNameInRun(tileOf(options, plan.pictures[named[k].second]))));
+        }
+        first = last;
+    }
+}
+
+// The tiles that are there already, by identity, with their pictures'
+// numbers.
+std::vector<std::pair<FileIdentity, std::size_t>> existingTiles(const Options& options, const Plan& plan)
+{
+    std::vector<std::pair<FileIdentity, std::size_t>> tiles;
+    FileFinder finder;
+    // Where every tile goes into one directory, its listing tells which
+    // tiles are there at all: into an empty or new directory, no tile needs
+    // a look, and on most file systems a tile that is a plain file needs
+    // none either.
+    std::optional<DirectoryEntries> listing;
+    if (!options.parents) listing.emplace(options.targetDirectory);
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+        if (plan.pictures.tooLong(i) || plan.refused.count(i) != 0) continue;
+        const std::string tile = tileOf(options, plan.pictures[i]);
+        const auto listed =
+            listing ? listing->look(std::string_view(tile).substr(tile.rfind('/') + 1)) : DirectoryEntries::Look{};
+        if (listed.absent) continue;
+        if (listed.regular)
+            tiles.emplace_back(*listed.regular, i);
+        else if (const auto found = finder.find(tile))
+            tiles.emplace_back(found->identity, i);
+    }
+    return tiles;
+}
+
+// Refuses every tile that is a picture of the run other than its own (the
+// save refuses that one in its own words). Only tiles that exist can be; in
+// a fresh run none does, and the pictures need no second look.
+void refuseSourcesAsTargets(const Options& options, Plan& plan, std::vector<FileIdentity>& identities)
+{
+    const auto tiles = existingTiles(options, plan);
+    if (tiles.empty()) return;
+    FileFinder finder;
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+        if (identities[i] == FileIdentity{} && !plan.pictures.tooLong(i))
+            if (const auto picture = finder.find(plan.pictures[i])) identities[i] = picture->identity;
+    std::vector<FileIdentity> pictures;
+    std::copy_if(identities.begin(), identities.end(), std::back_inserter(pictures),
+                 [](const FileIdentity& identity) { return identity != FileIdentity{}; });
+    std::sort(pictures.begin(), pictures.end());
+    for (const auto& [tile, i] : tiles)
+        if (tile != identities[i] && std::binary_search(pictures.begin(), pictures.end(), tile))
+            plan.refused.emplace(i, Failure::of(targetIsSourceOfRun(tileOf(options, plan.pictures[i]))));
+}
+
+}  // namespace
+
+std::string tileOf(const Options& options, std::string_view picture)
+{
+    const std::string path(picture);
+    return BuildTileFileName(tileDirectoryOf(options, path), path, options.name, options.sizeChoice);
+}
+
+Plan planRun(Options& options)
+{
+    Pictures pictures = expandSources(std::move(options.sources));
+    Plan plan;
+    plan.pictures = std::move(pictures.names);
+    for (std::size_t i = 0; i < plan.pictures.size(); ++i)
+        if (plan.pictures.tooLong(i)) plan.refused.emplace(i, Failure::of(sourceNameTooLong()));
+    refuseSameTileNames(options, plan);
+    refuseSourcesAsTargets(options, plan, pictures.identities);
+    return plan;
+}
+
+}  // namespace kelmorite::cli

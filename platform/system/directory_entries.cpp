@@ -1,0 +1,88 @@
+// A directory listed once, its names kept as hashes.
+#include "platform/system/directory_entries.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <functional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace kelmorite {
+namespace {
+
+// File systems whose listing gives a regular file's inode number as stat
+// does (others, an overlay for one, may give another number).
+bool listsTrueInodes(int fd)
+{
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E, kTmpfs = 0x01021994;
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return false;
+    const long type = long(info.f_type);
+    return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs;
+}
+
+// Never 0, which marks a free place.
+std::uint64_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name) | 1; }
+
+}  // namespace
+
+DirectoryEntries::DirectoryEntries(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    const bool trueInodes = ::fstat(fd, &info) == 0 && listsTrueInodes(fd);
+    device_ = std::uint64_t(info.st_dev);
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<Entry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const bool regular = trueInodes && entry->d_type == DT_REG;
+        entries.push_back({hashOf(entry->d_name), regular ? std::uint64_t(entry->d_ino) : 0});
+    }
+    // A listing cut short by an error tells nothing.
+    listed_ = errno == 0;
+    ::closedir(listing);
+    if (!listed_) return;
+    // A table of twice as many places as names, found by open addressing:
+    // a look costs one place or a few, wherever the name lies.
+    slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 16)));
+    for (const Entry& entry : entries) {
+        Entry* slot = &slots_[entry.hash & (slots_.size() - 1)];
+        while (slot->hash != 0 && slot->hash != entry.hash) slot = next(slot);
+        // Two names of one hash: the look at the file decides.
+        *slot = slot->hash == 0 ? entry : Entry{entry.hash, 0};
+    }
+}
+
+DirectoryEntries::Entry* DirectoryEntries::next(Entry* slot)
+{
+    return slot + 1 == slots_.data() + slots_.size() ? slots_.data() : slot + 1;
+}
+
+DirectoryEntries::Look DirectoryEntries::look(std::string_view name) const
+{
+    Look look;
+    if (!listed_) return look;
+    const std::uint64_t hash = hashOf(name);
+    std::size_t at = hash & (slots_.size() - 1);
+    while (slots_[at].hash != 0 && slots_[at].hash != hash) at = (at + 1) & (slots_.size() - 1);
+    // (A name not in the directory whose hash one there has, one chance in
+    // 2^63 for each pair, is taken for that one.)
+    if (slots_[at].hash == 0)
+        look.absent = true;
+    else if (slots_[at].inode != 0)
+        look.regular = FileIdentity{device_, slots_[at].inode};
+    return look;
+}
+
+}  // namespace kelmorite
