@@ -12,6 +12,7 @@
 #include "cli/shown_text.h"
 #include "cli/source_picture.h"
 #include "cli/tile_skip.h"
+#include "platform/picture/picture_errors.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/pixel_limits.h"
 #include "platform/system/errors.h"
@@ -44,6 +45,10 @@ constexpr std::size_t kFewSources = 3;
 // the disk starts writing soon and little is left to write when the last
 // tile is made. A tile is reported within two steps of being made.
 constexpr auto kStepPause = std::chrono::milliseconds(5);
+
+// A picture that cannot be opened for too many open files is tried this
+// many times in all.
+constexpr int kOpenAttempts = 8;
 
 // How many jobs run and how many tiles may wait in the batch, for the files
 // the process may still open.
@@ -90,10 +95,12 @@ struct Settled {
 
 // Makes the picture's tile and writes it into the batch under its number,
 // unless the picture is skipped (-n, -u): its tile is kept as it is, also a
-// file that appeared under the name meanwhile (-n). Gives what failed;
-// throws nothing: a failure of any kind is the picture's.
+// file that appeared under the name meanwhile (-n). Gives what failed, and
+// sets outOfFiles when the picture could not be opened for too many open
+// files, which may pass; throws nothing: a failure of any kind is the
+// picture's.
 Failure makeTile(const Options& options, std::string_view name, std::size_t number, MemoryBudget& budget,
-                 WriteBatch& batch, bool& skipped) noexcept
+                 WriteBatch& batch, bool& skipped, bool& outOfFiles) noexcept
 {
     try {
         const std::string picture(name), tile = tileOf(options, picture);
@@ -108,6 +115,9 @@ Failure makeTile(const Options& options, std::string_view name, std::size_t numb
             !addTile(batch, number,
                      {ComposeTile(source, options.sizeChoice, options.background), picture, options.sizeChoice}, tile);
         return {};
+    } catch (const OpenError& error) {
+        outOfFiles = error.error() == EMFILE || error.error() == ENFILE;
+        return Failure::of(error);
     } catch (const std::exception& error) {
         return Failure::of(error);
     } catch (...) {
@@ -145,8 +155,17 @@ public:
             // do nothing and fail with the stop's text.
             Failure error;
             bool skipped = false;
-            if (plan_.refused.count(i) == 0 && !stopping)
-                error = makeTile(options_, plan_.pictures[i], i, budget_, batch_, skipped);
+            if (plan_.refused.count(i) == 0 && !stopping) {
+                // A picture that finds the process out of files (another of
+                // its threads, a library) is tried again once tiles in the
+                // batch have closed theirs, or after a pause.
+                for (int attempt = 1;; ++attempt) {
+                    bool outOfFiles = false;
+                    error = makeTile(options_, plan_.pictures[i], i, budget_, batch_, skipped, outOfFiles);
+                    if (!outOfFiles || attempt == kOpenAttempts) break;
+                    waitForFiles();
+                }
+            }
             worked(i, std::move(error), skipped);
         }
     }
@@ -207,6 +226,15 @@ private:
     // It failed when there was no memory to keep its failure: it reads as
     // a failed allocation.
     static constexpr std::uint8_t kFailedWithoutText = 8;
+
+    // Waits until a step has settled tiles of the batch, which closes their
+    // files, or for a pause when none waits.
+    void waitForFiles() noexcept
+    {
+        std::unique_lock lock(mutex_);
+        const std::size_t pending = batch_.pending();
+        changed_.wait_for(lock, 2 * kStepPause, [&] { return bool(stopped_) || batch_.pending() < pending; });
+    }
 
     // Waits until the batch has room for a tile, or the run has stopped;
     // true when it has.

@@ -13,9 +13,9 @@ BmpError tooManyPixels() { return BmpError(systemError(ENOMEM).what(), "pixel co
 
 Error streamWriteError() { return Error("Stream write error"); }
 
-Error cannotOpenFile(const std::string& path, int error)
+OpenError cannotOpenFile(const std::string& path, int error)
 {
-    return Error("Cannot open file \"" + path + "\". " + systemReason(error));
+    return OpenError("Cannot open file \"" + path + "\". " + systemReason(error), error);
 }
 
 Error cannotCreateFile(const std::string& path, int error)

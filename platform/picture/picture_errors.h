@@ -20,12 +20,23 @@ private:
     const char* reason_;
 };
 
-BmpError invalidBitmap(const char* reason);                  // "Bitmap image is not valid"
-BmpError streamReadError(const char* reason);                // "Stream read error"
-BmpError tooManyPixels();                                    // "System Error.  Code: 12." (reason "pixel count")
-Error streamWriteError();                                    // "Stream write error"
-Error cannotOpenFile(const std::string& path, int error);    // "Cannot open file "%s". %s"
-Error cannotCreateFile(const std::string& path, int error);  // "Cannot create file "%s". %s"
-Error unknownExtension(const std::string& extension);        // "Unknown picture file extension (.%s)"
+// A file that could not be opened; error() is the system's error number,
+// for a caller that may try again (too many files open at that moment).
+class OpenError : public Error {
+public:
+    OpenError(const std::string& text, int error) : Error(text), error_(error) {}
+    int error() const noexcept { return error_; }
+
+private:
+    int error_;
+};
+
+BmpError invalidBitmap(const char* reason);                    // "Bitmap image is not valid"
+BmpError streamReadError(const char* reason);                  // "Stream read error"
+BmpError tooManyPixels();                                      // "System Error.  Code: 12." (reason "pixel count")
+Error streamWriteError();                                      // "Stream write error"
+OpenError cannotOpenFile(const std::string& path, int error);  // "Cannot open file "%s". %s"
+Error cannotCreateFile(const std::string& path, int error);    // "Cannot create file "%s". %s"
+Error unknownExtension(const std::string& extension);          // "Unknown picture file extension (.%s)"
 
 }  // namespace kelmorite

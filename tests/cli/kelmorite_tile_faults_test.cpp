@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,37 @@ TEST(KelmoriteTileUnderFaults, EveryFailureLeavesTheTileWholeAndIsNamed)
                 << run.err;
         }
     }
+}
+
+TEST(KelmoriteTileUnderFaults, APictureOpenedWhenFilesRunOutIsTriedAgain)
+{
+    // Every third opening of a picture fails with EMFILE (too many open
+    // files), as when another part of the process holds them for a moment;
+    // the tiles' own files never fail.
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("src").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("tiles").c_str(), 0755), 0);
+    const int pictures = 40;
+    for (int i = 0; i < pictures; ++i) {
+        Bitmap picture(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) picture.setPixel(x, y, rgb(std::uint8_t(i), std::uint8_t(x * 30), 9));
+        test::writeFile(dir.file("src/p" + std::to_string(i) + ".bmp"), encodeBmp32(picture));
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string script =
+        "LD_PRELOAD='" KELMORITE_FAULT_SHIM "' KELMORITE_FAULT_PREFIX='" + dir.file("src") +
+        "' KELMORITE_FAULT_PERMILLE='0,open=333' KELMORITE_FAULT_OPEN_ERRNO=24 KELMORITE_FAULT_SEED=7 "
+        "KELMORITE_FAULT_LOG='" +
+        dir.file("log") + "' ASAN_OPTIONS='" + (asan != nullptr ? std::string(asan) + ":" : std::string()) +
+        "verify_asan_link_order=0' exec '" KELMORITE_TILE_BINARY "' -q -j 2 -t tiles src";
+    const test::ProcessRun run = test::runProcess({"/bin/sh", "-c", script}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(test::listNames(dir.file("tiles")).size(), std::size_t(pictures));
+    const std::string log = test::readText(dir.file("log"));
+    EXPECT_GE(std::count(log.begin(), log.end(), '\n'), pictures / 4) << "too few faults to show the retries";
+    EXPECT_NE(log.find("EMFILE"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
  *                             needs the first sync to work and the second to
  *                             fail gives "syncfs=2" with syncfs=1000 above)
  *   KELMORITE_FAULT_LOG       the file each fault and each finding is appended to
+ *   KELMORITE_FAULT_OPEN_ERRNO an error number every failed open gives
+ *                             instead of one drawn (24: EMFILE)
  *   KELMORITE_FAULT_NO_TMPFILE when set, O_TMPFILE under the prefix gives
  *                             EOPNOTSUPP, as on a file system without unnamed
  *                             files (not logged: it is no fault)
@@ -153,6 +155,7 @@ static struct {
     int log;
     int reports;
     int noUnnamedFiles;
+    int openError;  /* an error every failed open gives; 0: one drawn */
 } config = {.log = -1};
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -241,6 +244,8 @@ static void initialize(void)
     if (log != NULL) config.log = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     config.reports = getenv("KELMORITE_FAULT_REPORTS") != NULL;
     config.noUnnamedFiles = getenv("KELMORITE_FAULT_NO_TMPFILE") != NULL;
+    const char* openErrno = getenv("KELMORITE_FAULT_OPEN_ERRNO");
+    config.openError = openErrno != NULL ? atoi(openErrno) : 0;
     parseFrom(getenv("KELMORITE_FAULT_FROM"));
 }
 
@@ -572,7 +577,7 @@ static int decide(enum Call call, const char* name, const char* key, int creatin
     if (++config.made[call] < config.from[call]) return 0;
     if (hash % 1000 >= config.permille[call]) return 0;
     const struct Errors errors = errorsOf(call, creating);
-    const int error = errors.list[(hash >> 20) % errors.count];
+    const int error = call == kOpen && config.openError != 0 ? config.openError : errors.list[(hash >> 20) % errors.count];
     if (error != SHORT_WRITE) logLine("fault\t%s\t%s\t#%llu\t%s", name, key, (unsigned long long)n, errorName(error));
     return error;
 }
