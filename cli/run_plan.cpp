@@ -121,50 +121,62 @@ void refuseSameTileNames(const Options& options, Plan& plan)
     }
 }
 
-// The tiles that are there already, by identity, with their pictures'
-// numbers.
-std::vector<std::pair<FileIdentity, std::size_t>> existingTiles(const Options& options, const Plan& plan)
-{
-    std::vector<std::pair<FileIdentity, std::size_t>> tiles;
-    FileFinder finder;
-    // Where every tile goes into one directory, its listing tells which
-    // tiles are there at all: into an empty or new directory, no tile needs
-    // a look, and on most file systems a tile that is a plain file needs
-    // none either.
-    std::optional<DirectoryEntries> listing;
-    if (!options.parents) listing.emplace(options.targetDirectory);
-    for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
-        if (plan.pictures.tooLong(i) || plan.refused.count(i) != 0) continue;
-        const std::string tile = tileOf(options, plan.pictures[i]);
-        const auto listed =
-            listing ? listing->look(std::string_view(tile).substr(tile.rfind('/') + 1)) : DirectoryEntries::Look{};
-        if (listed.absent) continue;
-        if (listed.regular)
-            tiles.emplace_back(*listed.regular, i);
-        else if (const auto found = finder.find(tile))
-            tiles.emplace_back(found->identity, i);
+// The identities of the pictures' tiles that are there already, found one
+// after the other. Where every tile goes into one directory, its listing
+// tells which tiles are there at all: into an empty or new directory, no
+// tile needs a look, and on most file systems a tile that is a plain file
+// needs none either.
+class ExistingTiles {
+public:
+    ExistingTiles(const Options& options, const Plan& plan) : options_(options), plan_(plan)
+    {
+        if (!options.parents) listing_.emplace(options.targetDirectory);
     }
-    return tiles;
-}
+
+    // The identity of picture i's tile, when there is one to look at.
+    std::optional<FileIdentity> of(std::size_t i)
+    {
+        if (plan_.pictures.tooLong(i) || plan_.refused.count(i) != 0) return std::nullopt;
+        const std::string tile = tileOf(options_, plan_.pictures[i]);
+        const auto listed = listing_ ? listing_->look(std::string_view(tile).substr(tile.rfind('/') + 1))
+                                     : DirectoryEntries::Look{};
+        if (listed.absent) return std::nullopt;
+        if (listed.regular) return listed.regular;
+        if (const auto found = finder_.find(tile)) return found->identity;
+        return std::nullopt;
+    }
+
+private:
+    const Options& options_;
+    const Plan& plan_;
+    std::optional<DirectoryEntries> listing_;
+    FileFinder finder_;
+};
 
 // Refuses every tile that is a picture of the run other than its own (the
 // save refuses that one in its own words). Only tiles that exist can be; in
 // a fresh run none does, and the pictures need no second look.
 void refuseSourcesAsTargets(const Options& options, Plan& plan, std::vector<FileIdentity>& identities)
 {
-    const auto tiles = existingTiles(options, plan);
-    if (tiles.empty()) return;
+    ExistingTiles tiles(options, plan);
+    std::size_t first = 0;
+    while (first < plan.pictures.size() && !tiles.of(first)) ++first;
+    if (first == plan.pictures.size()) return;
     FileFinder finder;
     for (std::size_t i = 0; i < plan.pictures.size(); ++i)
         if (identities[i] == FileIdentity{} && !plan.pictures.tooLong(i))
             if (const auto picture = finder.find(plan.pictures[i])) identities[i] = picture->identity;
     std::vector<FileIdentity> pictures;
+    pictures.reserve(std::size_t(std::count_if(identities.begin(), identities.end(),
+                                               [](const FileIdentity& identity) { return identity != FileIdentity{}; })));
     std::copy_if(identities.begin(), identities.end(), std::back_inserter(pictures),
                  [](const FileIdentity& identity) { return identity != FileIdentity{}; });
     std::sort(pictures.begin(), pictures.end());
-    for (const auto& [tile, i] : tiles)
-        if (tile != identities[i] && std::binary_search(pictures.begin(), pictures.end(), tile))
+    for (std::size_t i = first; i < plan.pictures.size(); ++i) {
+        const auto tile = tiles.of(i);
+        if (tile && *tile != identities[i] && std::binary_search(pictures.begin(), pictures.end(), *tile))
             plan.refused.emplace(i, Failure::of(targetIsSourceOfRun(tileOf(options, plan.pictures[i]))));
+    }
 }
 
 }  // namespace
