@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -163,6 +167,57 @@ TEST(KelmoriteTileSkip, FourParallelShardsWithNoClobberMakeEveryTileTwice)
             EXPECT_EQ(::access(tile.c_str(), F_OK), 0) << tile;
         }
     }
+}
+
+TEST(KelmoriteTileSkip, GnuParallelShardsOfATreeMakeEveryTileAndARetryOnlyWhatIsMissing)
+{
+    // The manual's form, run by GNU parallel itself: shards of a find list,
+    // four at a time, into one directory with --parents. A second run, as a
+    // retry after a crash that lost some tiles, makes only those.
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "pictures/" + std::string(i % 3 == 0 ? "a" : "b/c") + "/" + std::to_string(i % 20) +
+                                 (i % 2 == 0 ? ".bmp" : ".BMP");
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        ASSERT_EQ(test::runProcess({"/bin/mkdir", "-p", dir.file(name.substr(0, name.rfind('/')))}, "/").status, 0);
+        writePicture(dir.file(name), std::uint8_t(i));
+        names.push_back(name);
+    }
+    auto command = [](const std::string& report) {
+        return "find pictures -iname '*.bmp' -print0 | parallel -0 -X -j 4 --will-cite -n 7 " KELMORITE_TILE_BINARY
+               " -n " +
+               report + " --parents -j 1 -t tiles; echo $?";
+    };
+    auto tileOf = [&](const std::string& name) {
+        return dir.file("tiles/" + name.substr(0, name.rfind('.')) + "_1x1.Bmp");
+    };
+    const test::ProcessRun first = test::runProcess({"/bin/sh", "-c", command("-q")}, dir.path());
+    EXPECT_EQ(first.out, "0\n") << first.err;
+    EXPECT_EQ(first.err, "");
+    for (const auto& name : names) EXPECT_EQ(::access(tileOf(name).c_str(), F_OK), 0) << name;
+
+    // Every third tile lost; the others must not be written again.
+    struct stat kept {};
+    ASSERT_EQ(::stat(tileOf(names[1]).c_str(), &kept), 0);
+    for (std::size_t i = 0; i < names.size(); i += 3) ASSERT_EQ(::unlink(tileOf(names[i]).c_str()), 0);
+    const test::ProcessRun retry = test::runProcess({"/bin/sh", "-c", command("")}, dir.path());
+    EXPECT_EQ(retry.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = retry.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(retry.out.substr(at, end - at));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "0");
+    lines.pop_back();
+    const auto skipped =
+        std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with(" (skipped)"); });
+    EXPECT_EQ(lines.size(), names.size()) << retry.out;
+    EXPECT_EQ(std::size_t(skipped), names.size() - (names.size() + 2) / 3) << retry.out;
+    for (const auto& name : names) EXPECT_EQ(::access(tileOf(name).c_str(), F_OK), 0) << name;
+    struct stat now {};
+    ASSERT_EQ(::stat(tileOf(names[1]).c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, kept.st_ino) << "a tile that was there was written again";
+    EXPECT_EQ(now.st_mtim.tv_nsec, kept.st_mtim.tv_nsec);
 }
 
 }  // namespace
