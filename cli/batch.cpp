@@ -48,11 +48,13 @@ constexpr std::size_t kFewSources = 3;
 // tile is made. A tile is reported within two steps of being made.
 constexpr auto kStepPause = std::chrono::milliseconds(5);
 
-// How many jobs run and how many tiles may wait in the batch, for the files
+// How many jobs run, how many tiles may wait in the batch and how many
+// replaced tiles the batch may hold open while they are freed, for the files
 // the process may still open.
 struct Capacity {
     unsigned jobs = 1;
-    std::size_t most = 1;  // tiles in the batch before a job waits
+    std::size_t most = 1;       // tiles in the batch before a job waits
+    std::size_t releasing = 0;  // replaced tiles held open (WriteBatch)
 };
 
 // A tile waiting in the batch holds two open files (its temporary file and
@@ -60,14 +62,17 @@ struct Capacity {
 // source, then the tile's two, which go into the batch with it). A job
 // starts while fewer than most tiles wait, so that every job may add its
 // tile at once: at most most - 1 + jobs tiles, two files each, besides a few
-// kept for the rest of the program (the directory synced at the end). Fewer
-// jobs run when the files do not suffice for all; at least one job and one
-// tile, whatever the limit.
+// kept for the rest of the program (the directory synced at the end). A
+// quarter of the rest, up to kMostReleasing, holds replaced tiles while they
+// are freed. Fewer jobs run when the files do not suffice for all; at least
+// one job and one tile, whatever the limit.
 Capacity fitToOpenFiles(unsigned jobs, const OpenFiles& files)
 {
-    constexpr std::size_t kSpare = 4, kMost = 4096;
-    const std::size_t tiles = (files.left() > kSpare ? files.left() - kSpare : 0) / 2;
+    constexpr std::size_t kSpare = 4, kMost = 4096, kMostReleasing = 1024;
+    const std::size_t left = files.left() > kSpare ? files.left() - kSpare : 0;
     Capacity capacity;
+    capacity.releasing = std::min(left / 4, kMostReleasing);
+    const std::size_t tiles = (left - capacity.releasing) / 2;
     capacity.jobs = unsigned(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(tiles, 1)));
     capacity.most = std::clamp<std::size_t>(tiles + 1 > capacity.jobs ? tiles + 1 - capacity.jobs : 1, 1, kMost);
     return capacity;
@@ -149,7 +154,9 @@ Plan planRun(const Options& options)
     const std::size_t jobs = plan.jobs.size();
     plan.capacity =
         fitToOpenFiles(unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(jobs, 1))), files);
-    reserveOpenFiles(files.open + 2 * std::min(jobs, plan.capacity.most - 1 + plan.capacity.jobs) + 8, files);
+    reserveOpenFiles(
+        files.open + 2 * std::min(jobs, plan.capacity.most - 1 + plan.capacity.jobs) + plan.capacity.releasing + 8,
+        files);
     return plan;
 }
 
@@ -188,7 +195,7 @@ public:
           jobs_(std::move(plan.jobs)),
           most_(plan.capacity.most),
           many_(std::max<std::size_t>(most_ / 2, 1)),
-          batch_(options.noClobber)
+          batch_(options.noClobber, plan.capacity.releasing)
     {
     }
 
