@@ -1,8 +1,6 @@
 // Holding replaced files open and closing them on threads of their own.
 #include "platform/system/file_releaser.h"
 
-#include <utility>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@ bool FileReleaser::start() noexcept
             queue_.reserve(most_);
             threads_.reserve(threadCount_);
             for (unsigned t = 0; t < threadCount_; ++t)
-                threads_.emplace_back([this](std::stop_token stop) noexcept { close(std::move(stop)); });
+                threads_.emplace_back([this](const std::stop_token& stop) noexcept { close(stop); });
         } catch (...) {
             // Memory, or a limit of threads: those running suffice.
         }
@@ -72,7 +70,7 @@ bool FileReleaser::started() const
     return !threads_.empty();
 }
 
-void FileReleaser::close(std::stop_token stop) noexcept
+void FileReleaser::close(const std::stop_token& stop) noexcept
 {
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -47,7 +47,7 @@ private:
     // Starts the threads once; false when none could be started.
     bool start() noexcept;
     // A thread's loop: closes what is handed over until the releaser ends.
-    void close(std::stop_token stop) noexcept;
+    void close(const std::stop_token& stop) noexcept;
 
     const std::size_t most_;
     const unsigned threadCount_;
