@@ -50,11 +50,13 @@ constexpr auto kStepPause = std::chrono::milliseconds(5);
 // many times in all.
 constexpr int kOpenAttempts = 8;
 
-// How many jobs run and how many tiles may wait in the batch, for the files
+// How many jobs run, how many tiles may wait in the batch and how many
+// replaced tiles the batch may hold open while they are freed, for the files
 // the process may still open.
 struct Capacity {
     unsigned jobs = 1;
-    std::size_t most = 1;  // tiles in the batch before a job waits
+    std::size_t most = 1;       // tiles in the batch before a job waits
+    std::size_t releasing = 0;  // replaced tiles held open (WriteBatch)
 };
 
 // A tile waiting in the batch holds two open files (its temporary file and
@@ -62,26 +64,30 @@ struct Capacity {
 // source, then the tile's two, which go into the batch with it). A job
 // starts while fewer than most tiles wait, so that every job may add its
 // tile at once: at most most - 1 + jobs tiles, two files each, besides a few
-// kept for the rest of the program (the directory synced at the end). Fewer
-// jobs run when the files do not suffice for all; at least one job and one
-// tile, whatever the limit.
-Capacity fitToOpenFiles(unsigned jobs, const OpenFiles& files)
+// kept for the rest of the program (the directory synced at the end). When
+// tiles may be replaced, a quarter of the rest, up to kMostReleasing, holds
+// replaced tiles while they are freed. Fewer jobs run when the files do not
+// suffice for all; at least one job and one tile, whatever the limit.
+Capacity fitToOpenFiles(unsigned jobs, bool replacing, const OpenFiles& files)
 {
-    constexpr std::size_t kSpare = 4, kMost = 4096;
-    const std::size_t tiles = (files.left() > kSpare ? files.left() - kSpare : 0) / 2;
+    constexpr std::size_t kSpare = 4, kMost = 4096, kMostReleasing = 1024;
+    const std::size_t left = files.left() > kSpare ? files.left() - kSpare : 0;
     Capacity capacity;
+    capacity.releasing = replacing ? std::min(left / 4, kMostReleasing) : 0;
+    const std::size_t tiles = (left - capacity.releasing) / 2;
     capacity.jobs = unsigned(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(tiles, 1)));
     capacity.most = std::clamp<std::size_t>(tiles + 1 > capacity.jobs ? tiles + 1 - capacity.jobs : 1, 1, kMost);
     return capacity;
 }
 
 // Fits the run to the open files and grows the table of open files for it
-// once, before the jobs start.
-Capacity fitRun(std::size_t pictures, unsigned jobs, const OpenFiles& files)
+// once, before the jobs start. With -n no tile is ever replaced.
+Capacity fitRun(std::size_t pictures, const Options& options, const OpenFiles& files)
 {
-    const Capacity capacity =
-        fitToOpenFiles(unsigned(std::min<std::size_t>(jobs, std::max<std::size_t>(pictures, 1))), files);
-    reserveOpenFiles(files.open + 2 * std::min(pictures, capacity.most - 1 + capacity.jobs) + 8, files);
+    const Capacity capacity = fitToOpenFiles(
+        unsigned(std::min<std::size_t>(options.jobs, std::max<std::size_t>(pictures, 1))), !options.noClobber, files);
+    reserveOpenFiles(files.open + 2 * std::min(pictures, capacity.most - 1 + capacity.jobs) + capacity.releasing + 8,
+                     files);
     return capacity;
 }
 
@@ -138,7 +144,7 @@ public:
           states_(plan_.pictures.size(), 0),
           most_(capacity.most),
           many_(std::max<std::size_t>(most_ / 2, 1)),
-          batch_(options.noClobber)
+          batch_(options.noClobber, capacity.releasing)
     {
     }
 
@@ -470,7 +476,7 @@ int runBatch(Options options, std::ostream& out, std::ostream& err, bool progres
 {
     const OpenFiles files = openFilesAtStart();
     Plan plan = planRun(options);
-    const Capacity capacity = fitRun(plan.pictures.size(), options.jobs, files);
+    const Capacity capacity = fitRun(plan.pictures.size(), options, files);
     Report report(out, err, options, progress && options.progress && plan.pictures.size() > kFewSources);
     const unsigned threads = capacity.jobs;
     Run run(options, std::move(plan), capacity);

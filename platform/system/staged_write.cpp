@@ -92,7 +92,7 @@ WriteOutcome StagedWrite::stage(const std::string& path, std::span<const std::ui
     return {};
 }
 
-WriteOutcome StagedWrite::place()
+WriteOutcome StagedWrite::place(FileReleaser* releaser)
 {
     // A file that appears under the name between the look and the link
     // (another process writing the same path) is taken for one that stood
@@ -116,7 +116,10 @@ WriteOutcome StagedWrite::place()
         if (!taken.ok()) return writeFailed(Stage::Create, taken);
         takenOver_ = target_.existing;
     }
-    return writeDoneOr(Stage::Create, temporary_.replace(target_.path));
+    const int replaced = releaser != nullptr ? releaser->hold(target_.path) : -1;
+    const SystemResult renamed = temporary_.replace(target_.path);
+    if (releaser != nullptr) releaser->release(replaced);
+    return writeDoneOr(Stage::Create, renamed);
 }
 
 WriteOutcome StagedWrite::placeInPlace()

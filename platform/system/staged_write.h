@@ -3,6 +3,7 @@
 // (write_batch) are both made of it.
 #pragma once
 
+#include "platform/system/file_releaser.h"
 #include "platform/system/temporary_file.h"
 #include "platform/system/write_outcome.h"
 #include "platform/system/write_rules.h"
@@ -52,8 +53,10 @@ public:
     // file). A new file is linked under its name; one that appears there
     // meanwhile (another process writing the same path) is looked at again
     // and treated as one that stood there. An existing one is replaced in
-    // one step. Nothing changes on failure.
-    WriteOutcome place();
+    // one step; with a releaser, the file replaced is held open across the
+    // rename, so that it is freed when the releaser closes it rather than
+    // within the rename (see FileReleaser). Nothing changes on failure.
+    WriteOutcome place(FileReleaser* releaser = nullptr);
 
     // Closes the temporary file and removes its name if it still has one;
     // gives the outcome, with a name that could not be removed added as its

@@ -15,6 +15,12 @@ namespace {
 
 using Stage = WriteOutcome::Stage;
 
+// The threads that close the replaced files (see FileReleaser). Each waits
+// on the disk most of the time (ext4 with discard trims a file's blocks as
+// it frees them), and the disk takes many such requests at once: one thread
+// frees 600 tiles in about 78 ms, 2 in 41, 4 in 34, 8 in 31.
+constexpr unsigned kReleasingThreads = 8;
+
 }  // namespace
 
 struct WriteBatch::Pending {
@@ -23,7 +29,10 @@ struct WriteBatch::Pending {
     std::uint64_t syncsBefore = 0;      // the syncs begun before its bytes were written
 };
 
-WriteBatch::WriteBatch(bool keepExisting) : keepExisting_(keepExisting) {}
+WriteBatch::WriteBatch(bool keepExisting, std::size_t mostReleasing)
+    : keepExisting_(keepExisting), releaser_(mostReleasing, kReleasingThreads)
+{
+}
 
 WriteBatch::~WriteBatch()
 {
@@ -143,7 +152,7 @@ WriteBatch::Outcomes WriteBatch::syncAndPlace(Files& added, Files& placed)
                 continue;
             }
         }
-        if (WriteOutcome outcome = staged.place(); !outcome.done()) {
+        if (WriteOutcome outcome = staged.place(&releaser_); !outcome.done()) {
             outcomes.emplace_back(file->key, staged.finish(outcome));
             continue;
         }

@@ -1,6 +1,7 @@
 // Many files written as writeFileSafely writes one, made durable together.
 #pragma once
 
+#include "platform/system/file_releaser.h"
 #include "platform/system/write_outcome.h"
 
 #include <cerrno>
@@ -46,8 +47,11 @@ public:
     // keepExisting: no file of the batch ever replaces or rewrites one that
     // is there, also one that appears while the batch works: the new file is
     // only ever linked under a free name, and a path that holds a file fails
-    // with EEXIST (Stage::Create), touching nothing.
-    explicit WriteBatch(bool keepExisting = false);
+    // with EEXIST (Stage::Create), touching nothing. mostReleasing: how many
+    // replaced files the batch may hold open at once while they are freed on
+    // threads of their own (FileReleaser), beside the files it holds for
+    // itself; 0: every rename frees the file it replaces.
+    explicit WriteBatch(bool keepExisting = false, std::size_t mostReleasing = 0);
 
     // Whether an outcome of add() or of a step says that a file found under
     // the name was kept (keepExisting): nothing was written, and that is no
@@ -106,6 +110,8 @@ private:
     std::map<dev_t, FileSystem> fileSystems_;
     std::uint64_t syncsBegun_ = 0;
     const bool keepExisting_;
+    // Last, so that it ends first: every file it holds closed.
+    FileReleaser releaser_;
 };
 
 }  // namespace kelmorite

@@ -693,12 +693,17 @@ TEST(KelmoriteTile, EveryTileIsMadeWithinTwentyOpenFiles)
         const std::string out = dir.file(std::string("out") + jobs);
         ::mkdir(out.c_str(), 0755);
         // The shell's limit is the hard one too: the tool cannot raise it.
-        const ToolRun r = run(
-            {"-c", toolCommand("ulimit -n 20; ", std::string("-j ") + jobs + " --to '" + out + "' src")}, dir.path());
-        EXPECT_EQ(r.status, 0) << "jobs " << jobs;
-        EXPECT_EQ(r.err, "") << "jobs " << jobs;
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), pictures) << "jobs " << jobs;
-        EXPECT_EQ(test::listNames(out).size(), std::size_t(pictures)) << "jobs " << jobs;
+        // The second run replaces every tile, holding old ones open while
+        // they are freed.
+        for (const char* round : {"new", "replacing"}) {
+            const ToolRun r =
+                run({"-c", toolCommand("ulimit -n 20; ", std::string("-j ") + jobs + " --to '" + out + "' src")},
+                    dir.path());
+            EXPECT_EQ(r.status, 0) << "jobs " << jobs << ", " << round;
+            EXPECT_EQ(r.err, "") << "jobs " << jobs << ", " << round;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), pictures) << "jobs " << jobs << ", " << round;
+            EXPECT_EQ(test::listNames(out).size(), std::size_t(pictures)) << "jobs " << jobs << ", " << round;
+        }
     }
 }
 

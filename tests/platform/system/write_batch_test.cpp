@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +141,55 @@ TEST(WriteBatch, ATargetChangedWhileItsTileWaitsIsJudgedAsItIsWhenPlaced)
     EXPECT_EQ(test::readText(dir.file("second name")), "new");
     EXPECT_EQ(test::listNames(dir.path()),
               (std::vector<std::string>{"linked.Bmp", "narrowed.Bmp", "read-only.Bmp", "second name"}));
+}
+
+// Replacing many files with the old ones freed on the releaser's threads:
+// each name always holds the whole old or the whole new file, also while
+// the batch places them, and by the end of the batch no old file is held.
+TEST(WriteBatch, ReplacedFilesAreSwappedInOneStepAndNoneIsHeldOnceTheBatchEnds)
+{
+    TempDir dir;
+    const std::string oldBytes(20000, 'o'), newBytes(30000, 'n');
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+        paths.push_back(dir.file("tile" + std::to_string(i) + ".Bmp"));
+        test::writeFile(paths.back(), oldBytes);
+    }
+    // Descriptors of files whose last name is gone, in this directory.
+    auto heldOldFiles = [&] {
+        std::size_t held = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            held += !error && target.rfind(dir.path() + "/", 0) == 0 && target.ends_with(" (deleted)");
+        }
+        return held;
+    };
+    std::string seen;  // what the reader found wrong
+    std::jthread reader([&](const std::stop_token& stop) {
+        while (!stop.stop_requested())
+            for (const auto& path : paths) {
+                std::ifstream file(path, std::ios::binary);
+                const std::string content{std::istreambuf_iterator<char>(file), {}};
+                if (!file.is_open())
+                    seen = path + " missing";
+                else if (content != oldBytes && content != newBytes)
+                    seen = path + " torn";
+            }
+    });
+    {
+        WriteBatch batch(false, 8);
+        for (std::size_t i = 0; i < paths.size(); ++i) ASSERT_TRUE(batch.add(i, paths[i], bytesOf(newBytes)).done());
+        const auto outcomes = batch.commit();
+        reader.request_stop();
+        reader.join();
+        ASSERT_EQ(outcomes.size(), paths.size());
+        for (const auto& [key, outcome] : outcomes) EXPECT_TRUE(outcome.done()) << key;
+    }
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(heldOldFiles(), 0u);
+    for (const auto& path : paths) EXPECT_EQ(test::readText(path), newBytes);
+    EXPECT_EQ(test::listNames(dir.path()).size(), paths.size());
 }
 
 // Keeping what exists: a file already there, or one that appears while its
