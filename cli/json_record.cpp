@@ -1,7 +1,6 @@
 // One JSON object per picture, names escaped so that any bytes survive.
 #include "cli/json_record.h"
 
-#include "cli/shown_text.h"
 #include "platform/system/shown_text.h"
 
 #include <ostream>
