@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace kelmorite::cli {
 namespace {
 
@@ -49,15 +51,84 @@ struct Pictures {
     std::vector<FileIdentity> identities;
 };
 
+// A name as its directory and its last part; a name that ends in "/" has
+// no last part to list.
+struct NameParts {
+    std::string_view directory;
+    std::string_view last;  // empty: the name is looked at as a whole
+};
+
+NameParts partsOf(std::string_view name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) return {".", name};
+    if (slash == name.size() - 1) return {name, {}};
+    return {slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1)};
+}
+
+// Looks at the sources one after the other. Where many follow one another
+// in one directory, as a find list gives them, the directory is listed once
+// (DirectoryEntries), which answers for a picture that is a plain file or
+// is not there at all without a look of its own; other names are looked at
+// from their directory (FileFinder).
+class SourceLooks {
+public:
+    explicit SourceLooks(const SourceList& sources) : sources_(sources) {}
+
+    std::optional<FoundFile> find(std::size_t i)
+    {
+        const NameParts parts = partsOf(sources_[i]);
+        if (i == 0 || parts.directory != directory_) choose(i, parts.directory);
+        if (listing_ && !parts.last.empty()) {
+            const auto listed = listing_->look(parts.last);
+            if (listed.absent) return std::nullopt;
+            if (listed.regular) return FoundFile{*listed.regular, false};
+        }
+        return finder_.find(sources_[i]);
+    }
+
+private:
+    // Names of one directory in a row from which listing it pays, and how
+    // large (in its own size's bytes) the directory may be for each name:
+    // a listing reads every entry, a look only the one.
+    static constexpr std::size_t kManyInARow = 64, kBytesPerName = 1024;
+
+    // Whether source j is in the directory.
+    bool within(std::size_t j, std::string_view directory) const
+    {
+        return j < sources_.size() && !sources_.tooLong(j) && partsOf(sources_[j]).directory == directory;
+    }
+
+    // Lists the directory of source i when enough of the names from i on
+    // stand in it, and it holds not too many others.
+    void choose(std::size_t i, std::string_view directory)
+    {
+        directory_ = directory;
+        listing_.reset();
+        std::size_t row = 1;
+        while (row < kManyInARow && within(i + row, directory)) ++row;
+        if (row < kManyInARow) return;
+        while (within(i + row, directory)) ++row;
+        struct stat info {};
+        if (::stat(directory_.c_str(), &info) != 0 || std::size_t(info.st_size) > row * kBytesPerName) return;
+        listing_.emplace(directory_);
+    }
+
+    const SourceList& sources_;
+    std::string directory_;
+    std::optional<DirectoryEntries> listing_;
+    FileFinder finder_;
+};
+
 Pictures expandSources(SourceList sources)
 {
     Pictures found;
     found.identities.resize(sources.size());
     std::vector<std::size_t> directories;
-    FileFinder finder;
+    SourceLooks looks(sources);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         if (sources.tooLong(i)) continue;
-        if (const auto file = finder.find(sources[i])) {
+        if (const auto file = looks.find(i)) {
             found.identities[i] = file->identity;
             if (file->directory) directories.push_back(i);
         }

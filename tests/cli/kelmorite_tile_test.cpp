@@ -423,6 +423,59 @@ TEST(KelmoriteTile, TilesAreComparedWithSourcesAsFilesAndNamesAsPaths)
               "An earlier source of this run has the same tile name\n");
 }
 
+TEST(KelmoriteTile, ManyNamesOfOneDirectoryInARowArePlannedAsFewAre)
+{
+    // A list with 70 names of src/ in a row, whose directory the plan lists
+    // once, and the same names each followed by one of other/, which it
+    // looks at one by one: every report line about src/ is the same. Among
+    // them a missing picture, a DIR, a link to a picture, and a picture
+    // whose tile is another name of a picture of the run.
+    auto prepare = [](const TempDir& dir) {
+        for (const char* sub : {"src", "src/sub", "other", "out"}) ::mkdir(dir.file(sub).c_str(), 0755);
+        for (int i = 0; i < 70; ++i) {
+            writePicture(dir.file("src/p" + std::to_string(i) + ".bmp"), picture(4, 4, std::uint8_t(i)));
+            writePicture(dir.file("other/q" + std::to_string(i) + ".bmp"), picture(4, 4, std::uint8_t(i + 1)));
+        }
+        writePicture(dir.file("src/sub/s.bmp"), picture(4, 4, 200));
+        ::symlink("p3.bmp", dir.file("src/link.bmp").c_str());
+        ::link(dir.file("src/p2.bmp").c_str(), dir.file("out/p1_1x1.Bmp").c_str());
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 70; ++i) names.push_back("src/p" + std::to_string(i) + ".bmp");
+    names.insert(names.begin() + 10, {"src/missing.bmp", "src/sub", "src/link.bmp"});
+    std::string inARow, apart;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        inARow += names[k] + "\n";
+        apart += names[k] + "\nother/q" + std::to_string(k % 70) + ".bmp\n";
+    }
+    auto aboutSrc = [](const std::string& text) {
+        std::string kept;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = text.substr(at, end - at + 1);
+            if (line.find("other/") == std::string::npos) kept += line;
+        }
+        return kept;
+    };
+    ToolRun runs[2];
+    for (int r = 0; r < 2; ++r) {
+        TempDir dir;
+        prepare(dir);
+        test::writeFile(dir.file("list"), r == 0 ? inARow : apart);
+        runs[r] = run({"-t", "out", "--files-from", "list"}, dir.path());
+        EXPECT_EQ(runs[r].status, 1);
+    }
+    EXPECT_EQ(aboutSrc(runs[0].out), aboutSrc(runs[1].out));
+    EXPECT_EQ(aboutSrc(runs[0].err), aboutSrc(runs[1].err));
+    EXPECT_NE(runs[0].out.find("src/sub/s.bmp -> out/s_1x1.Bmp\n"), std::string::npos) << runs[0].out;
+    EXPECT_NE(runs[0].out.find("src/link.bmp -> out/link_1x1.Bmp\n"), std::string::npos) << runs[0].out;
+    EXPECT_NE(runs[0].err.find("kelmorite-tile: src/p1.bmp: Cannot create file \"out/p1_1x1.Bmp\". "
+                               "The file is a source picture of this run\n"),
+              std::string::npos)
+        << runs[0].err;
+    EXPECT_NE(runs[0].err.find("kelmorite-tile: src/missing.bmp: "), std::string::npos) << runs[0].err;
+    EXPECT_EQ(std::count(runs[0].err.begin(), runs[0].err.end(), '\n'), 2) << runs[0].err;
+}
+
 TEST(KelmoriteTile, AReportThatCannotBeWrittenEndsWithStatus1AndOneMessage)
 {
     TempDir dir;
