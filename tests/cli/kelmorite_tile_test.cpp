@@ -440,8 +440,8 @@ TEST(KelmoriteTile, ManyNamesOfOneDirectoryInARowArePlannedAsFewAre)
         ::symlink("p3.bmp", dir.file("src/link.bmp").c_str());
         ::link(dir.file("src/p2.bmp").c_str(), dir.file("out/p1_1x1.Bmp").c_str());
     };
-    std::vector<std::string> names;
-    for (int i = 0; i < 70; ++i) names.push_back("src/p" + std::to_string(i) + ".bmp");
+    std::vector<std::string> names(70);
+    for (int i = 0; i < 70; ++i) names[std::size_t(i)] = "src/p" + std::to_string(i) + ".bmp";
     names.insert(names.begin() + 10, {"src/missing.bmp", "src/sub", "src/link.bmp"});
     std::string inARow, apart;
     for (std::size_t k = 0; k < names.size(); ++k) {
