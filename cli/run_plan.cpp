@@ -209,8 +209,7 @@ public:
     {
         if (plan_.pictures.tooLong(i) || plan_.refused.count(i) != 0) return std::nullopt;
         const std::string tile = tileOf(options_, plan_.pictures[i]);
-        const auto listed =
-            listing_ ? listing_->look(std::string_view(tile).substr(tile.rfind('/') + 1)) : DirectoryEntries::Look{};
+        const auto listed = listing_ ? listing_->look(partsOf(tile).last) : DirectoryEntries::Look{};
         if (listed.absent) return std::nullopt;
         if (listed.regular) return listed.regular;
         if (const auto found = finder_.find(tile)) return found->identity;
@@ -237,12 +236,8 @@ void refuseSourcesAsTargets(const Options& options, Plan& plan, std::vector<File
     for (std::size_t i = 0; i < plan.pictures.size(); ++i)
         if (identities[i] == FileIdentity{} && !plan.pictures.tooLong(i))
             if (const auto picture = finder.find(plan.pictures[i])) identities[i] = picture->identity;
-    std::vector<FileIdentity> pictures;
-    pictures.reserve(std::size_t(std::count_if(identities.begin(), identities.end(), [](const FileIdentity& identity) {
-        return identity != FileIdentity{};
-    })));
-    std::copy_if(identities.begin(), identities.end(), std::back_inserter(pictures),
-                 [](const FileIdentity& identity) { return identity != FileIdentity{}; });
+    std::vector<FileIdentity> pictures = identities;
+    std::erase(pictures, FileIdentity{});
     std::sort(pictures.begin(), pictures.end());
     for (std::size_t i = first; i < plan.pictures.size(); ++i) {
         const auto tile = tiles.of(i);

@@ -57,31 +57,30 @@ DirectoryEntries::DirectoryEntries(const std::string& directory)
     // a look costs one place or a few, wherever the name lies.
     slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 16)));
     for (const Entry& entry : entries) {
-        Entry* slot = &slots_[entry.hash & (slots_.size() - 1)];
-        while (slot->hash != 0 && slot->hash != entry.hash) slot = next(slot);
+        Entry& slot = slots_[placeOf(entry.hash)];
         // Two names of one hash: the look at the file decides.
-        *slot = slot->hash == 0 ? entry : Entry{entry.hash, 0};
+        slot = slot.hash == 0 ? entry : Entry{entry.hash, 0};
     }
 }
 
-DirectoryEntries::Entry* DirectoryEntries::next(Entry* slot)
+std::size_t DirectoryEntries::placeOf(std::uint64_t hash) const
 {
-    return slot + 1 == slots_.data() + slots_.size() ? slots_.data() : slot + 1;
+    std::size_t at = hash & (slots_.size() - 1);
+    while (slots_[at].hash != 0 && slots_[at].hash != hash) at = (at + 1) & (slots_.size() - 1);
+    return at;
 }
 
 DirectoryEntries::Look DirectoryEntries::look(std::string_view name) const
 {
     Look look;
     if (!listed_) return look;
-    const std::uint64_t hash = hashOf(name);
-    std::size_t at = hash & (slots_.size() - 1);
-    while (slots_[at].hash != 0 && slots_[at].hash != hash) at = (at + 1) & (slots_.size() - 1);
+    const Entry& slot = slots_[placeOf(hashOf(name))];
     // (A name not in the directory whose hash one there has, one chance in
     // 2^63 for each pair, is taken for that one.)
-    if (slots_[at].hash == 0)
+    if (slot.hash == 0)
         look.absent = true;
-    else if (slots_[at].inode != 0)
-        look.regular = FileIdentity{device_, slots_[at].inode};
+    else if (slot.inode != 0)
+        look.regular = FileIdentity{device_, slot.inode};
     return look;
 }
 

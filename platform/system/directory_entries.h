@@ -33,8 +33,8 @@ private:
         std::uint64_t hash = 0;   // 0: a free place
         std::uint64_t inode = 0;  // 0: not a regular file known by its listing
     };
-    // The place after this one, the first after the last.
-    Entry* next(Entry* slot);
+    // The place of the hash: its own, or the free place where it would go.
+    std::size_t placeOf(std::uint64_t hash) const;
 
     bool listed_ = false;
     std::uint64_t device_ = 0;
