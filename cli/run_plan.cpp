@@ -10,6 +10,7 @@
 #include "tile/tile_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,10 @@ public:
     {
         const NameParts parts = partsOf(sources_[i]);
         if (i == 0 || parts.directory != directory_) choose(i, parts.directory);
+        if (const std::size_t next = i + kAhead; listing_ && next < sources_.size() && !sources_.tooLong(next)) {
+            const NameParts ahead = partsOf(sources_[next]);
+            if (ahead.directory == directory_) listing_->expect(ahead.last);
+        }
         if (listing_ && !parts.last.empty()) {
             const auto listed = listing_->look(parts.last);
             if (listed.absent) return std::nullopt;
@@ -92,6 +97,8 @@ private:
     // large (in its own size's bytes) the directory may be for each name:
     // a listing reads every entry, a look only the one.
     static constexpr std::size_t kManyInARow = 64, kBytesPerName = 1024;
+    // How far ahead a listed name's place is fetched.
+    static constexpr std::size_t kAhead = 16;
 
     // Whether source j is in the directory.
     bool within(std::size_t j, std::string_view directory) const
@@ -208,7 +215,10 @@ public:
     std::optional<FileIdentity> of(std::size_t i)
     {
         if (plan_.pictures.tooLong(i) || plan_.refused.count(i) != 0) return std::nullopt;
-        const std::string tile = tileOf(options_, plan_.pictures[i]);
+        if (const std::size_t next = i + kAhead;
+            listing_ && next < plan_.pictures.size() && !plan_.pictures.tooLong(next))
+            listing_->expect(partsOf(tileName(next)).last);
+        const std::string& tile = tileName(i);
         const auto listed = listing_ ? listing_->look(partsOf(tile).last) : DirectoryEntries::Look{};
         if (listed.absent) return std::nullopt;
         if (listed.regular) return listed.regular;
@@ -217,8 +227,24 @@ public:
     }
 
 private:
+    // How far ahead a tile's place in the listing is fetched; its name is
+    // kept until it is looked at.
+    static constexpr std::size_t kAhead = 16;
+    struct Named {
+        std::size_t picture = SIZE_MAX;
+        std::string tile;
+    };
+
+    const std::string& tileName(std::size_t i)
+    {
+        Named& named = named_[i % named_.size()];
+        if (named.picture != i) named = {i, tileOf(options_, plan_.pictures[i])};
+        return named.tile;
+    }
+
     const Options& options_;
     const Plan& plan_;
+    std::array<Named, 2 * kAhead> named_;
     std::optional<DirectoryEntries> listing_;
     FileFinder finder_;
 };

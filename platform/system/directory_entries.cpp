@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -24,6 +25,17 @@ bool listsTrueInodes(int fd)
     if (::fstatfs(fd, &info) != 0) return false;
     const long type = long(info.f_type);
     return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs;
+}
+
+// How many names ahead a place is fetched from memory, so that the waits
+// for several places overlap.
+constexpr std::size_t kAhead = 16;
+
+void adviseHugePages(void* start, std::size_t bytes)
+{
+    // madvise wants the start of a page.
+    const std::size_t into = std::uintptr_t(start) % 4096;
+    ::madvise(static_cast<char*>(start) - into, bytes + into, MADV_HUGEPAGE);
 }
 
 // Never 0, which marks a free place.
@@ -55,8 +67,15 @@ DirectoryEntries::DirectoryEntries(const std::string& directory)
     if (!listed_) return;
     // A table of twice as many places as names, found by open addressing:
     // a look costs one place or a few, wherever the name lies.
-    slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 16)));
-    for (const Entry& entry : entries) {
+    // The table is asked for in huge pages where the system gives them: a
+    // look anywhere in tens of megabytes then costs no walk of page tables.
+    const std::size_t places = std::bit_ceil(std::max<std::size_t>(2 * entries.size(), 16));
+    slots_.reserve(places);
+    adviseHugePages(slots_.data(), places * sizeof(Entry));
+    slots_.resize(places);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size()) __builtin_prefetch(&slots_[entries[i + kAhead].hash & (places - 1)], 1);
+        const Entry& entry = entries[i];
         Entry& slot = slots_[placeOf(entry.hash)];
         // Two names of one hash: the look at the file decides.
         slot = slot.hash == 0 ? entry : Entry{entry.hash, 0};
@@ -68,6 +87,11 @@ std::size_t DirectoryEntries::placeOf(std::uint64_t hash) const
     std::size_t at = hash & (slots_.size() - 1);
     while (slots_[at].hash != 0 && slots_[at].hash != hash) at = (at + 1) & (slots_.size() - 1);
     return at;
+}
+
+void DirectoryEntries::expect(std::string_view name) const
+{
+    if (listed_) __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
 }
 
 DirectoryEntries::Look DirectoryEntries::look(std::string_view name) const

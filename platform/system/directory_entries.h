@@ -27,6 +27,10 @@ public:
         std::optional<FileIdentity> regular;  // a regular file there, and who it is
     };
     Look look(std::string_view name) const;
+    // Starts to fetch the place of a name that will be looked at soon: a
+    // look in a table of millions of names waits for memory, and several
+    // fetches wait together.
+    void expect(std::string_view name) const;
 
 private:
     struct Entry {
