@@ -31,8 +31,11 @@ bool listsTrueInodes(int fd)
 // for several places overlap.
 constexpr std::size_t kAhead = 16;
 
+// Advice for a large table only: advice splits the memory's mapping where
+// it starts and ends, and a small table gains nothing from huge pages.
 void adviseHugePages(void* start, std::size_t bytes)
 {
+    if (bytes < (std::size_t(8) << 20)) return;
     // madvise wants the start of a page.
     const std::size_t into = std::uintptr_t(start) % 4096;
     ::madvise(static_cast<char*>(start) - into, bytes + into, MADV_HUGEPAGE);
