@@ -80,7 +80,8 @@ public:
     {
         const NameParts parts = partsOf(sources_[i]);
         if (i == 0 || parts.directory != directory_) choose(i, parts.directory);
-        if (const std::size_t next = i + kAhead; listing_ && next < sources_.size() && !sources_.tooLong(next)) {
+        if (const std::size_t next = i + DirectoryEntries::kLookAhead;
+            listing_ && next < sources_.size() && !sources_.tooLong(next)) {
             const NameParts ahead = partsOf(sources_[next]);
             if (ahead.directory == directory_) listing_->expect(ahead.last);
         }
@@ -97,8 +98,6 @@ private:
     // large (in its own size's bytes) the directory may be for each name:
     // a listing reads every entry, a look only the one.
     static constexpr std::size_t kManyInARow = 64, kBytesPerName = 1024;
-    // How far ahead a listed name's place is fetched.
-    static constexpr std::size_t kAhead = 16;
 
     // Whether source j is in the directory.
     bool within(std::size_t j, std::string_view directory) const
@@ -215,7 +214,7 @@ public:
     std::optional<FileIdentity> of(std::size_t i)
     {
         if (plan_.pictures.tooLong(i) || plan_.refused.count(i) != 0) return std::nullopt;
-        if (const std::size_t next = i + kAhead;
+        if (const std::size_t next = i + DirectoryEntries::kLookAhead;
             listing_ && next < plan_.pictures.size() && !plan_.pictures.tooLong(next))
             listing_->expect(partsOf(tileName(next)).last);
         const std::string& tile = tileName(i);
@@ -227,9 +226,8 @@ public:
     }
 
 private:
-    // How far ahead a tile's place in the listing is fetched; its name is
-    // kept until it is looked at.
-    static constexpr std::size_t kAhead = 16;
+    // The tiles' names from the one whose place in the listing is fetched
+    // to the one looked at.
     struct Named {
         std::size_t picture = SIZE_MAX;
         std::string tile;
@@ -244,7 +242,7 @@ private:
 
     const Options& options_;
     const Plan& plan_;
-    std::array<Named, 2 * kAhead> named_;
+    std::array<Named, 2 * DirectoryEntries::kLookAhead> named_;
     std::optional<DirectoryEntries> listing_;
     FileFinder finder_;
 };

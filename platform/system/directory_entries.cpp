@@ -27,10 +27,6 @@ bool listsTrueInodes(int fd)
     return type == kExt || type == kXfs || type == kBtrfs || type == kTmpfs;
 }
 
-// How many names ahead a place is fetched from memory, so that the waits
-// for several places overlap.
-constexpr std::size_t kAhead = 16;
-
 // Advice for a large table only: advice splits the memory's mapping where
 // it starts and ends, and a small table gains nothing from huge pages.
 void adviseHugePages(void* start, std::size_t bytes)
@@ -77,7 +73,8 @@ DirectoryEntries::DirectoryEntries(const std::string& directory)
     adviseHugePages(slots_.data(), places * sizeof(Entry));
     slots_.resize(places);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i + kAhead < entries.size()) __builtin_prefetch(&slots_[entries[i + kAhead].hash & (places - 1)], 1);
+        if (i + kLookAhead < entries.size())
+            __builtin_prefetch(&slots_[entries[i + kLookAhead].hash & (places - 1)], 1);
         const Entry& entry = entries[i];
         Entry& slot = slots_[placeOf(entry.hash)];
         // Two names of one hash: the look at the file decides.

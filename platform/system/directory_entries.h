@@ -31,6 +31,8 @@ public:
     // look in a table of millions of names waits for memory, and several
     // fetches wait together.
     void expect(std::string_view name) const;
+    // How many names ahead of its look a name is expected.
+    static constexpr std::size_t kLookAhead = 16;
 
 private:
     struct Entry {
